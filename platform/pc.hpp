@@ -1,0 +1,222 @@
+// The emulated PC that both programs run on: a CP437 text screen with VGA attributes, a
+// keyboard queue of PC key codes, an emulated clock, a 640 x 480 16-colour pixel screen,
+// text files in the current folder, program start and random numbers.
+//
+// Everything above platform/ talks to the machine only through Pc; a Frontend presents it
+// (headless for tests, a terminal for players) and feeds it keys and real time.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+struct Pc;
+
+// Thrown by a front-end to stop the program (the script ran out, the player broke off).
+struct RunEnd {
+    int code;
+};
+
+enum class Wait : uint8_t { KeyPoll, ReadKey, LineInput, Delay };
+
+struct Frontend {
+    virtual ~Frontend() = default;
+    // Once, before the program's first call.
+    virtual void attach(Pc&) {}
+    // When emulated time reaches pc.next_sync_ns; must move next_sync_ns on.
+    virtual void on_time(Pc& pc) = 0;
+    // At every keyboard call and DELAY, after its cost has been charged. After a KeyPoll,
+    // a key must be in the buffer if one is due.
+    virtual void on_wait(Pc& pc, Wait w) = 0;
+    // READKEY or line input found the buffer empty: deliver at least one key or throw RunEnd.
+    virtual void need_key(Pc& pc) = 0;
+    // Start an external program and wait for it; no shell is involved.
+    virtual void run_program(Pc& pc, const std::string& path, const std::vector<std::string>& args);
+    // The program ends normally or by RunEnd; code is its exit code. Returns the exit code.
+    virtual int finish(Pc&, int code) { return code; }
+};
+
+// Kinds of platform call, each with its own cost in emulated time (see kCallCostNs).
+enum class Call : uint8_t {
+    KeyPressed,
+    ReadKey,
+    GotoXY,
+    WhereXY,
+    TextColor,
+    TextBackground,
+    ClrScr,
+    Window,
+    WriteChar,
+    LineEnd,
+    TextMode,
+    FileOp,
+    FileChar,
+    InitGraph,
+    CloseGraph,
+    SetColor,
+    PutPixel,
+    Line,
+    Circle,
+    Exec,
+    Count
+};
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+inline constexpr int kCols = 80;
+inline constexpr int kMaxRows = 50;
+inline constexpr int kGfxW = 640;
+inline constexpr int kGfxH = 480;
+inline constexpr int kKeyBuffer = 16;
+inline constexpr int kFont8x8 = 256;
+inline constexpr int kStartMode = 3; // 80 x 25 colour text
+
+// Key codes in the keyboard buffer: 0..255 a plain character; kExtended | scan an extended key.
+inline constexpr uint16_t kExtended = 0x100;
+
+// A text file in the current folder, with the semantics the programs rely on: bytes come
+// through as they are (CR and LF included), end of file is the physical end or a byte 26,
+// and a failed operation leaves no state behind except its own result.
+struct TextFile {
+    std::string name;
+    std::FILE* f = nullptr;
+    bool writing = false;
+    bool failed = false;   // a write failed since the file was opened
+    bool atomic = false;   // write to a temporary file and rename it over the name on close
+    std::string temp_name; // the temporary file while an atomic write is open
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
+};
+
+struct Pc {
+    Frontend* fe = nullptr;
+
+    // ---- clock ----
+    uint64_t now_ns = 0;
+    uint64_t next_sync_ns = UINT64_MAX;
+    std::array<uint64_t, static_cast<int>(Call::Count)> cost_ns{}; // scaled by speed
+    int speed_percent = 100;
+    void set_speed(int percent);
+    void charge(Call c) {
+        now_ns += cost_ns[static_cast<int>(c)];
+        if (now_ns >= next_sync_ns) fe->on_time(*this);
+    }
+    void advance(uint64_t ns) {
+        now_ns += ns;
+        if (now_ns >= next_sync_ns) fe->on_time(*this);
+    }
+
+    // ---- text screen ----
+    int rows = 25;
+    int last_mode = kStartMode;
+    std::array<Cell, kCols * kMaxRows> cells{};
+    int cx = 1, cy = 1;                    // cursor, screen coordinates
+    int wx1 = 1, wy1 = 1, wx2 = 80, wy2 = 25; // window, screen coordinates
+    uint8_t attr = 0x07;                   // TextAttr
+    uint64_t screen_version = 0;           // bumped on every change a front-end may show
+    bool cursor_visible = true;
+
+    Cell& cell(int x, int y) { return cells[(y - 1) * kCols + (x - 1)]; }
+    const Cell& cell(int x, int y) const { return cells[(y - 1) * kCols + (x - 1)]; }
+
+    void TEXTMODE(int mode);
+    void CLRSCR();
+    void GOTOXY(int x, int y);
+    int WHEREX();
+    int WHEREY();
+    void WINDOW(int x1, int y1, int x2, int y2);
+    void TEXTCOLOR(int c);
+    void TEXTBACKGROUND(int c);
+    void WRITE(uint8_t ch);
+    void WRITE(std::string_view s);
+    void WRITELN();
+    void WRITELN(std::string_view s) { WRITE(s); WRITELN(); }
+    void WRITE_NUM(long v); // natural width, no padding
+    // Line input with echo, ended by Enter; at most max characters are kept.
+    std::string READLN(std::size_t max = 255);
+
+    // ---- keyboard ----
+    std::array<uint16_t, kKeyBuffer> keys{};
+    int key_head = 0, key_count = 0;
+    int pending_scan = -1; // second character of an extended key already begun
+    bool KEYPRESSED();
+    uint8_t READKEY();
+    bool push_key(uint16_t key); // false when the buffer is full
+    uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)
+    bool key_waiting() const { return pending_scan >= 0 || key_count > 0; }
+
+    // ---- delay ----
+    void DELAY(unsigned ms);
+
+    // ---- pixel screen ----
+    bool graphics = false;
+    std::array<uint8_t, kGfxW * kGfxH> pixels{};
+    uint8_t gcolor = 15;
+    uint64_t gfx_version = 0;
+    void INITGRAPH();
+    void CLOSEGRAPH();
+    void SETCOLOR(int c);
+    void PUTPIXEL(int x, int y, int c);
+    void LINE(int x1, int y1, int x2, int y2);
+    void CIRCLE(int x, int y, int r);
+
+    // ---- random numbers ----
+    uint64_t session_seed = 0;
+    uint32_t rand_state = 0;
+    uint64_t last_reseed_ns = UINT64_MAX;
+    uint32_t reseeds_at_same_time = 0;
+    void RANDOMIZE();        // reseed from the clock mixed with the session seed
+    int RANDOM(int n);       // uniform 0..n-1 (0 when n < 1)
+
+    // ---- files (all in the current folder; names used as they are) ----
+    // Files built into the program; while set, reading a name listed here reads these bytes.
+    const std::vector<std::pair<std::string, std::string_view>>* overlay = nullptr;
+    bool exists(const std::string& name);
+    bool reset(TextFile& t, const std::string& name);   // open for reading
+    bool rewrite(TextFile& t, const std::string& name, bool atomic = false);
+    bool eof(TextFile& t);                              // physical end, byte 26, or unreadable
+    int read_char(TextFile& t);                         // -1 at end of file
+    std::string read_line(TextFile& t, std::size_t max); // rest of the line skipped
+    double read_number(TextFile& t);                    // 0 when it is not a number
+    void skip_line(TextFile& t);
+    bool write(TextFile& t, std::string_view s);
+    bool write_line_end(TextFile& t);
+    bool close(TextFile& t); // false when any write or the final rename failed
+
+    // ---- external programs ----
+    void EXEC(const std::string& program, const std::string& command_line);
+
+    Pc();
+};
+
+// Costs of the platform calls in emulated nanoseconds at speed 100 %.
+extern const std::array<uint64_t, static_cast<int>(Call::Count)> kCallCostNs;
+
+// Screen text of one row (CP437 bytes), for tests.
+std::string row_text(const Pc& pc, int y);
+
+// Parses a number as the file and keyboard readers do: leading blanks skipped, the first
+// word converted (sign, digits, fraction, exponent); anything else reads as 0.
+double parse_number(std::string_view s);
+
+} // namespace plat
+
+namespace plat {
+// A front-end with no keys and no presentation: READKEY with an empty buffer ends the run.
+struct NullFrontend : Frontend {
+    void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
+    void on_wait(Pc&, Wait) override {}
+    void need_key(Pc&) override { throw RunEnd{3}; }
+};
+} // namespace plat

@@ -1,1 +1,1 @@
-// The stage editor.
+#include "editor/editor.hpp"

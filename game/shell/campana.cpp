@@ -54,6 +54,4 @@ void CAMPANA(Juego& g) {
     }
 }
 
-void PROGRAMA(Juego& g) { CAMPANA(g); }
-
 } // namespace quimbaro

@@ -16,8 +16,12 @@ extern char** environ;
 namespace plat {
 
 namespace {
-constexpr uint64_t us(uint64_t v) { return v * 1000; }
-constexpr uint64_t ms(uint64_t v) { return v * 1000000; }
+constexpr uint64_t us(uint64_t v) {
+    return v * 1000;
+}
+constexpr uint64_t ms(uint64_t v) {
+    return v * 1000000;
+}
 } // namespace
 
 // One table for the pace of the whole machine. A tick of the game without a key (a poll, a
@@ -64,7 +68,8 @@ void Frontend::run_program(Pc&, const std::string& path, const std::vector<std::
     pid_t pid;
     if (posix_spawn(&pid, p.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
     int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 Pc::Pc() {
@@ -142,8 +147,10 @@ void scroll_up(Pc& pc) {
 }
 
 void line_feed(Pc& pc) {
-    if (pc.cy < pc.wy2) ++pc.cy;
-    else scroll_up(pc);
+    if (pc.cy < pc.wy2)
+        ++pc.cy;
+    else
+        scroll_up(pc);
 }
 
 // Puts a byte on the screen as the console does; echo never scrolls past the last cell.
@@ -315,8 +322,14 @@ void Pc::LINE(int x1, int y1, int x2, int y2) {
         plot(*this, x, y, gcolor);
         if (x == x2 && y == y2) break;
         long e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
     ++gfx_version;
 }
@@ -326,7 +339,8 @@ void Pc::CIRCLE(int xc, int yc, int r) {
     if (r < 0) return;
     long x = r, y = 0, err = 1 - x;
     while (x >= y) {
-        const long pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+        const long pts[8][2] = {{x, y},   {y, x},   {-y, x}, {-x, y},
+                                {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
         for (auto& p : pts) plot(*this, xc + p[0], yc + p[1], gcolor);
         ++y;
         if (err < 0) {
@@ -353,8 +367,10 @@ uint64_t splitmix(uint64_t z) {
 void Pc::RANDOMIZE() {
     // Reseeds that find the clock where the last one did get a fresh seed all the same, so a
     // loop that reseeds until the draw suits it always ends.
-    if (now_ns == last_reseed_ns) ++reseeds_at_same_time;
-    else reseeds_at_same_time = 0;
+    if (now_ns == last_reseed_ns)
+        ++reseeds_at_same_time;
+    else
+        reseeds_at_same_time = 0;
     last_reseed_ns = now_ns;
     uint64_t s = splitmix(session_seed ^ splitmix(now_ns + 0x100000000ull * reseeds_at_same_time));
     rand_state = static_cast<uint32_t>(s ^ (s >> 32));
@@ -457,7 +473,9 @@ std::string Pc::read_line(TextFile& t, std::size_t max) {
     }
 }
 
-void Pc::skip_line(TextFile& t) { read_line(t, 0); }
+void Pc::skip_line(TextFile& t) {
+    read_line(t, 0);
+}
 
 double Pc::read_number(TextFile& t) {
     // Blanks and line ends before the number are skipped; the number ends at a blank.
@@ -490,7 +508,9 @@ bool Pc::write(TextFile& t, std::string_view s) {
     return true;
 }
 
-bool Pc::write_line_end(TextFile& t) { return write(t, "\r\n"); }
+bool Pc::write_line_end(TextFile& t) {
+    return write(t, "\r\n");
+}
 
 bool Pc::close(TextFile& t) {
     charge(Call::FileOp);

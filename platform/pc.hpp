@@ -121,10 +121,10 @@ struct Pc {
     int rows = 25;
     int last_mode = kStartMode;
     std::array<Cell, kCols * kMaxRows> cells{};
-    int cx = 1, cy = 1;                    // cursor, screen coordinates
+    int cx = 1, cy = 1;                       // cursor, screen coordinates
     int wx1 = 1, wy1 = 1, wx2 = 80, wy2 = 25; // window, screen coordinates
-    uint8_t attr = 0x07;                   // TextAttr
-    uint64_t screen_version = 0;           // bumped on every change a front-end may show
+    uint8_t attr = 0x07;                      // TextAttr
+    uint64_t screen_version = 0;              // bumped on every change a front-end may show
     bool cursor_visible = true;
 
     Cell& cell(int x, int y) { return cells[(y - 1) * kCols + (x - 1)]; }
@@ -141,7 +141,10 @@ struct Pc {
     void WRITE(uint8_t ch);
     void WRITE(std::string_view s);
     void WRITELN();
-    void WRITELN(std::string_view s) { WRITE(s); WRITELN(); }
+    void WRITELN(std::string_view s) {
+        WRITE(s);
+        WRITELN();
+    }
     void WRITE_NUM(long v); // natural width, no padding
     // Line input with echo, ended by Enter; at most max characters are kept.
     std::string READLN(std::size_t max = 255);
@@ -176,19 +179,19 @@ struct Pc {
     uint32_t rand_state = 0;
     uint64_t last_reseed_ns = UINT64_MAX;
     uint32_t reseeds_at_same_time = 0;
-    void RANDOMIZE();        // reseed from the clock mixed with the session seed
-    int RANDOM(int n);       // uniform 0..n-1 (0 when n < 1)
+    void RANDOMIZE();  // reseed from the clock mixed with the session seed
+    int RANDOM(int n); // uniform 0..n-1 (0 when n < 1)
 
     // ---- files (all in the current folder; names used as they are) ----
     // Files built into the program; while set, reading a name listed here reads these bytes.
     const std::vector<std::pair<std::string, std::string_view>>* overlay = nullptr;
     bool exists(const std::string& name);
-    bool reset(TextFile& t, const std::string& name);   // open for reading
+    bool reset(TextFile& t, const std::string& name); // open for reading
     bool rewrite(TextFile& t, const std::string& name, bool atomic = false);
-    bool eof(TextFile& t);                              // physical end, byte 26, or unreadable
-    int read_char(TextFile& t);                         // -1 at end of file
+    bool eof(TextFile& t);                               // physical end, byte 26, or unreadable
+    int read_char(TextFile& t);                          // -1 at end of file
     std::string read_line(TextFile& t, std::size_t max); // rest of the line skipped
-    double read_number(TextFile& t);                    // 0 when it is not a number
+    double read_number(TextFile& t);                     // 0 when it is not a number
     void skip_line(TextFile& t);
     bool write(TextFile& t, std::string_view s);
     bool write_line_end(TextFile& t);

@@ -4,8 +4,11 @@ namespace stage {
 
 int codigo_juego(uint8_t ch) {
     switch (ch) {
-    case '0': case '1': case '4': return 0;
-    case '2': case '5': return 1;
+    case '0':
+    case '1':
+    case '4': return 0;
+    case '2':
+    case '5': return 1;
     case '3': return 2;
     case '6': return 3;
     case '7': return 4;
@@ -15,7 +18,9 @@ int codigo_juego(uint8_t ch) {
     }
 }
 
-bool fin_de_fila(uint8_t ch) { return ch == '0' || ch == '4' || ch == '5'; }
+bool fin_de_fila(uint8_t ch) {
+    return ch == '0' || ch == '4' || ch == '5';
+}
 
 int16_t leer_juego(const uint8_t* data, int n, int8_t (&Q)[kCols + 1][kGameRows + 1]) {
     int16_t canones = 0;
@@ -56,12 +61,26 @@ void CargaEditor::aplicar(uint8_t ch, uint8_t (&A)[kEditorCols + 1][kEditorRows 
             for (int x = 1; x <= kCols; ++x) A[x][TT] = kEdVacio;
         T = 80;
         break;
-    case '1': case '4': if (celda_ok) A[T][TT] = kEdVacio; break;
-    case '2': case '5': if (celda_ok) A[T][TT] = kEdPared; break;
-    case '3': if (celda_ok) A[T][TT] = kEdInicio; break;
-    case '6': if (celda_ok) A[T][TT] = kEdAgua; break;
-    case '7': if (celda_ok) A[T][TT] = kEdCanon; break;
-    case '8': if (celda_ok) A[T][TT] = kEdTraje; break;
+    case '1':
+    case '4':
+        if (celda_ok) A[T][TT] = kEdVacio;
+        break;
+    case '2':
+    case '5':
+        if (celda_ok) A[T][TT] = kEdPared;
+        break;
+    case '3':
+        if (celda_ok) A[T][TT] = kEdInicio;
+        break;
+    case '6':
+        if (celda_ok) A[T][TT] = kEdAgua;
+        break;
+    case '7':
+        if (celda_ok) A[T][TT] = kEdCanon;
+        break;
+    case '8':
+        if (celda_ok) A[T][TT] = kEdTraje;
+        break;
     default: break;
     }
     if (T > 81) {

@@ -33,7 +33,14 @@ struct CargaEditor {
 };
 
 // Editor cell states.
-enum : uint8_t { kEdVacio = 0, kEdPared = 2, kEdInicio = 3, kEdAgua = 6, kEdCanon = 7, kEdTraje = 8 };
+enum : uint8_t {
+    kEdVacio = 0,
+    kEdPared = 2,
+    kEdInicio = 3,
+    kEdAgua = 6,
+    kEdCanon = 7,
+    kEdTraje = 8
+};
 
 // The digit that the editor's save writes for a cell state in a column (1..80).
 char digito_guardado(uint8_t estado, int columna);

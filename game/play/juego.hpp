@@ -9,8 +9,8 @@
 
 namespace quimbaro {
 
-inline constexpr int kCols = 80;   // grid columns 1..80
-inline constexpr int kRows = 24;   // grid rows 1..24
+inline constexpr int kCols = 80; // grid columns 1..80
+inline constexpr int kRows = 24; // grid rows 1..24
 inline constexpr int kMaxCannons = 50;
 inline constexpr int kMaxStages = 100;
 inline constexpr int kMaxJ = 8192; // characters of a stage file kept in J; the rest is not read
@@ -45,11 +45,11 @@ struct Juego {
     // q() and setq(), which keep every access inside the grid.
     int8_t Q[kCols + 1][kRows + 1]{};
 
-    int8_t X = 1, Y = 1;   // the figure
-    uint8_t G = ' ';       // key of the tick
-    int16_t F = 0;         // stage status
-    int16_t AA = 0;        // current stage
-    double VUELTAS = 0;    // number of stages as read
+    int8_t X = 1, Y = 1; // the figure
+    uint8_t G = ' ';     // key of the tick
+    int16_t F = 0;       // stage status
+    int16_t AA = 0;      // current stage
+    double VUELTAS = 0;  // number of stages as read
 
     // Cannon list and cannonball timer.
     int16_t Z1[kMaxCannons + 1]{};

@@ -1,0 +1,523 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/cp437.hpp"
+#include "platform/pc.hpp"
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keys handed over one at a time whenever the program waits for one.
+struct Teclas : Frontend {
+    std::deque<uint16_t> pendientes;
+    void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
+    void on_wait(Pc&, Wait) override {}
+    void need_key(Pc& pc) override {
+        if (pendientes.empty()) throw RunEnd{3};
+        pc.push_key(pendientes.front());
+        pendientes.pop_front();
+    }
+};
+
+struct PcTest : ::testing::Test {
+    Teclas fe;
+    Pc pc;
+    PcTest() { pc.fe = &fe; }
+    std::string fila(int y) { return row_text(pc, y); }
+};
+
+void escribir(const std::string& nombre, const std::string& bytes) {
+    std::ofstream(nombre, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- attributes
+
+TEST_F(PcTest, ColoursMakeVgaAttributes) {
+    struct Caso {
+        int fondo, texto;
+        uint8_t attr;
+    };
+    const Caso casos[] = {
+        {0, 7, 0x07},  {1, 14, 0x1E}, {7, 15, 0x7F}, {8, 1, 0x01}, // the background keeps c mod 8
+        {15, 4, 0x74}, {0, 16, 0x80}, // 16 and up blink in colour c mod 16
+        {0, 20, 0x84}, {2, 32, 0xA0}, {0, 31, 0x8F},
+    };
+    for (const auto& c : casos) {
+        pc.TEXTBACKGROUND(c.fondo);
+        pc.TEXTCOLOR(c.texto);
+        EXPECT_EQ(pc.attr, c.attr) << c.fondo << "/" << c.texto;
+    }
+}
+
+TEST_F(PcTest, BackgroundChangeKeepsForegroundAndBlink) {
+    pc.TEXTCOLOR(20);
+    pc.TEXTBACKGROUND(3);
+    EXPECT_EQ(pc.attr, 0xB4);
+    pc.TEXTCOLOR(2);
+    EXPECT_EQ(pc.attr, 0x32);
+}
+
+// ---------------------------------------------------------------- writing and the cursor
+
+TEST_F(PcTest, StartsBlankInLightGrey) {
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) ASSERT_EQ(pc.cell(x, y), (Cell{' ', 0x07}));
+    EXPECT_EQ(pc.cx, 1);
+    EXPECT_EQ(pc.cy, 1);
+}
+
+TEST_F(PcTest, StageOf1840CellsLeavesCursorOnRow24) {
+    pc.GOTOXY(1, 1);
+    for (int i = 0; i < 1840; ++i) pc.WRITE(219);
+    EXPECT_EQ(pc.WHEREX(), 1);
+    EXPECT_EQ(pc.WHEREY(), 24);
+    EXPECT_EQ(pc.cell(80, 23).ch, 219);
+    EXPECT_EQ(pc.cell(1, 24).ch, ' ');
+}
+
+TEST_F(PcTest, WritingTheLastCellScrollsAtOnce) {
+    pc.GOTOXY(1, 1);
+    pc.WRITE("top");
+    pc.GOTOXY(80, 25);
+    pc.WRITE('x');
+    EXPECT_EQ(pc.WHEREY(), 25);
+    EXPECT_EQ(pc.WHEREX(), 1);
+    EXPECT_EQ(pc.cell(80, 24).ch, 'x');
+    EXPECT_EQ(fila(25), std::string(80, ' '));
+    EXPECT_EQ(fila(1), std::string(80, ' ')); // "top" scrolled off
+}
+
+TEST_F(PcTest, ControlCharactersAndGlyphs) {
+    struct Caso {
+        std::string texto;
+        std::string fila1;
+        int x, y;
+    };
+    const Caso casos[] = {
+        {"ab\x07"
+         "c",
+         "abc", 4, 1}, // bell: nothing shown
+        {"abc\x08"
+         "d",
+         "abd", 4, 1}, // backspace moves back
+        {"\x08"
+         "a",
+         "a", 2, 1}, // not past the left edge
+        {"abc\r"
+         "X",
+         "Xbc", 2, 1}, // carriage return
+        {"ab\n"
+         "c",
+         "ab", 4, 2},                                           // line feed keeps the column
+        {std::string("\x01\x02\x1b", 3), "\x01\x02\x1b", 4, 1}, // other bytes are glyphs
+    };
+    for (const auto& c : casos) {
+        Pc p;
+        p.fe = &fe;
+        p.WRITE(c.texto);
+        EXPECT_EQ(row_text(p, 1).substr(0, c.fila1.size()), c.fila1) << c.texto;
+        EXPECT_EQ(p.cx, c.x) << c.texto;
+        EXPECT_EQ(p.cy, c.y) << c.texto;
+    }
+}
+
+TEST_F(PcTest, GotoxyIsRelativeToTheWindowAndIgnoresOutside) {
+    pc.WINDOW(10, 5, 20, 8);
+    EXPECT_EQ(pc.cx, 10);
+    EXPECT_EQ(pc.cy, 5);
+    pc.GOTOXY(3, 2);
+    EXPECT_EQ(pc.cx, 12);
+    EXPECT_EQ(pc.cy, 6);
+    EXPECT_EQ(pc.WHEREX(), 3);
+    EXPECT_EQ(pc.WHEREY(), 2);
+    const int fuera[][2] = {{0, 1}, {1, 0}, {12, 1}, {1, 5}, {-3, 2}};
+    for (auto& f : fuera) {
+        pc.GOTOXY(f[0], f[1]);
+        EXPECT_EQ(pc.WHEREX(), 3);
+        EXPECT_EQ(pc.WHEREY(), 2);
+    }
+}
+
+TEST_F(PcTest, WindowConfinesWrapScrollAndClear) {
+    pc.GOTOXY(1, 1);
+    for (int i = 0; i < 80; ++i) pc.WRITE('#');
+    pc.WINDOW(1, 3, 4, 4);
+    pc.WRITE("abcdefghij");
+    EXPECT_EQ(fila(3).substr(0, 5), "efgh ");
+    EXPECT_EQ(fila(4).substr(0, 5), "ij   ");
+    pc.TEXTBACKGROUND(1);
+    pc.CLRSCR();
+    EXPECT_EQ(pc.cell(4, 4), (Cell{' ', 0x17}));
+    EXPECT_EQ(pc.cell(5, 4), (Cell{' ', 0x07}));
+    EXPECT_EQ(fila(1), std::string(80, '#'));
+}
+
+TEST_F(PcTest, InvalidWindowIsIgnored) {
+    pc.WINDOW(5, 5, 4, 6);
+    pc.WINDOW(1, 1, 81, 25);
+    pc.WINDOW(1, 1, 80, 26);
+    EXPECT_EQ(pc.wx2, 80);
+    EXPECT_EQ(pc.wy2, 25);
+    EXPECT_EQ(pc.wx1, 1);
+}
+
+TEST_F(PcTest, LineEndAndNumbers) {
+    pc.WRITELN("uno");
+    pc.WRITE_NUM(-57);
+    pc.WRITE_NUM(100);
+    EXPECT_EQ(fila(1).substr(0, 4), "uno ");
+    EXPECT_EQ(fila(2).substr(0, 7), "-57100 ");
+}
+
+TEST_F(PcTest, TextModeSwitchesRows) {
+    pc.WRITE("x");
+    pc.TEXTMODE(pc.last_mode + kFont8x8);
+    EXPECT_EQ(pc.rows, 50);
+    EXPECT_EQ(pc.cell(1, 1).ch, ' ');
+    pc.GOTOXY(1, 50);
+    EXPECT_EQ(pc.WHEREY(), 50);
+    pc.TEXTMODE(kStartMode);
+    EXPECT_EQ(pc.rows, 25);
+}
+
+// ---------------------------------------------------------------- line input
+
+TEST_F(PcTest, LineInputEchoesAndEdits) {
+    fe.pendientes = {'1', '2', 'x', 8, '3', kExtended | 72, 13};
+    pc.GOTOXY(1, 5);
+    EXPECT_EQ(pc.READLN(), "123");
+    EXPECT_EQ(fila(5).substr(0, 4), "123 ");
+    EXPECT_EQ(pc.cy, 6);
+    EXPECT_EQ(pc.cx, 1);
+}
+
+TEST_F(PcTest, LineInputInAOneCellWindowStaysInItsCell) {
+    fe.pendientes = {'a', 'b', 'c'};
+    pc.TEXTCOLOR(0);
+    pc.WINDOW(1, 3, 1, 3);
+    EXPECT_THROW(pc.READLN(), RunEnd);
+    EXPECT_EQ(pc.cell(1, 3), (Cell{'c', 0x00}));
+    EXPECT_EQ(pc.cx, 1);
+    EXPECT_EQ(pc.cy, 3);
+    EXPECT_EQ(pc.cell(1, 4).ch, ' ');
+}
+
+TEST_F(PcTest, LineInputKeepsAtMostMax) {
+    fe.pendientes = {'1', '2', '3', '4', 13};
+    EXPECT_EQ(pc.READLN(2), "12");
+}
+
+// ---------------------------------------------------------------- keyboard
+
+TEST_F(PcTest, KeypressedNeverTakesTheKey) {
+    EXPECT_FALSE(pc.KEYPRESSED());
+    pc.push_key('6');
+    EXPECT_TRUE(pc.KEYPRESSED());
+    EXPECT_TRUE(pc.KEYPRESSED());
+    EXPECT_EQ(pc.READKEY(), '6');
+    EXPECT_FALSE(pc.KEYPRESSED());
+}
+
+TEST_F(PcTest, ExtendedKeyIsZeroThenScanCode) {
+    pc.push_key(kExtended | 77);
+    pc.push_key('a');
+    EXPECT_EQ(pc.READKEY(), 0);
+    EXPECT_TRUE(pc.KEYPRESSED());
+    EXPECT_EQ(pc.READKEY(), 77);
+    EXPECT_EQ(pc.READKEY(), 'a');
+}
+
+TEST_F(PcTest, BufferHoldsSixteenKeys) {
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(pc.push_key(static_cast<uint16_t>('a' + i)));
+    EXPECT_FALSE(pc.push_key('z'));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(pc.READKEY(), 'a' + i);
+    EXPECT_THROW(pc.READKEY(), RunEnd);
+}
+
+// ---------------------------------------------------------------- clock
+
+TEST_F(PcTest, CallsCostEmulatedTimeAndDelayItsMilliseconds) {
+    uint64_t t0 = pc.now_ns;
+    pc.KEYPRESSED();
+    pc.GOTOXY(1, 1);
+    pc.TEXTCOLOR(14);
+    pc.WRITE(1);
+    uint64_t tick = pc.now_ns - t0;
+    EXPECT_GE(tick, 40'000u);
+    EXPECT_LE(tick, 60'000u);
+    t0 = pc.now_ns;
+    pc.DELAY(500);
+    EXPECT_EQ(pc.now_ns - t0, 500'000'000u);
+    pc.set_speed(200);
+    t0 = pc.now_ns;
+    pc.KEYPRESSED();
+    EXPECT_EQ(pc.now_ns - t0, kCallCostNs[static_cast<int>(Call::KeyPressed)] / 2);
+    t0 = pc.now_ns;
+    pc.DELAY(5);
+    EXPECT_EQ(pc.now_ns - t0, 5'000'000u); // speed leaves DELAY alone
+}
+
+// ---------------------------------------------------------------- random numbers
+
+TEST_F(PcTest, RandomStaysInRangeAndCoversIt) {
+    pc.RANDOMIZE();
+    std::set<int> vistos;
+    for (int i = 0; i < 2000; ++i) {
+        int r = pc.RANDOM(5);
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, 5);
+        vistos.insert(r);
+    }
+    EXPECT_EQ(vistos.size(), 5u);
+    EXPECT_EQ(pc.RANDOM(0), 0);
+    EXPECT_EQ(pc.RANDOM(-3), 0);
+}
+
+TEST_F(PcTest, SessionSeedMakesRunsRepeatable) {
+    auto serie = [](uint64_t seed) {
+        Pc p;
+        NullFrontend n;
+        p.fe = &n;
+        p.session_seed = seed;
+        p.RANDOMIZE();
+        std::vector<int> v;
+        for (int i = 0; i < 20; ++i) v.push_back(p.RANDOM(1000));
+        return v;
+    };
+    EXPECT_EQ(serie(7), serie(7));
+    EXPECT_NE(serie(7), serie(8));
+}
+
+TEST_F(PcTest, ReseedingWithoutTimePassingStillMovesOn) {
+    // A loop that reseeds until the draw suits it must end even when no time passes.
+    std::set<int> vistos;
+    for (int i = 0; i < 50; ++i) {
+        pc.RANDOMIZE();
+        vistos.insert(pc.RANDOM(1000000));
+    }
+    EXPECT_GT(vistos.size(), 40u);
+}
+
+// ---------------------------------------------------------------- pixel screen
+
+TEST_F(PcTest, PixelsAreClippedAndShapesDrawn) {
+    pc.INITGRAPH();
+    EXPECT_TRUE(pc.graphics);
+    pc.PUTPIXEL(-1, 0, 4);
+    pc.PUTPIXEL(640, 10, 4);
+    pc.PUTPIXEL(10, 480, 4);
+    pc.PUTPIXEL(639, 479, 20);
+    EXPECT_EQ(pc.pixels[479 * 640 + 639], 4);
+    int pintados = 0;
+    for (auto p : pc.pixels) pintados += p != 0;
+    EXPECT_EQ(pintados, 1);
+
+    pc.SETCOLOR(2);
+    pc.LINE(5, 5, 9, 7);
+    EXPECT_EQ(pc.pixels[5 * 640 + 5], 2);
+    EXPECT_EQ(pc.pixels[7 * 640 + 9], 2);
+    pc.SETCOLOR(1);
+    pc.CIRCLE(100, 100, 0);
+    EXPECT_EQ(pc.pixels[100 * 640 + 100], 1);
+    pc.CIRCLE(100, 200, 10);
+    EXPECT_EQ(pc.pixels[200 * 640 + 110], 1);
+    EXPECT_EQ(pc.pixels[190 * 640 + 100], 1);
+    EXPECT_EQ(pc.pixels[200 * 640 + 100], 0);
+    pc.CIRCLE(320, 240, 30000); // far larger than the screen: clipped, no harm
+    pc.LINE(321, -32000, 321, 32000);
+    EXPECT_EQ(pc.pixels[0 * 640 + 321], 1);
+}
+
+TEST_F(PcTest, ClosingGraphicsBringsBackAnEmptyTextScreen) {
+    pc.WRITE("hola");
+    pc.INITGRAPH();
+    pc.CLOSEGRAPH();
+    EXPECT_FALSE(pc.graphics);
+    EXPECT_EQ(fila(1), std::string(80, ' '));
+}
+
+// ---------------------------------------------------------------- files
+
+struct FileTest : PcTest {
+    fs::path dir, prev;
+    FileTest() {
+        prev = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("pc_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~FileTest() override {
+        fs::current_path(prev);
+        fs::remove_all(dir);
+    }
+    std::string leer_todo(const std::string& nombre) {
+        TextFile t;
+        std::string s;
+        if (!pc.reset(t, nombre)) return "<none>";
+        for (int c; (c = pc.read_char(t)) >= 0;) s.push_back(static_cast<char>(c));
+        pc.close(t);
+        return s;
+    }
+};
+
+TEST_F(FileTest, CharactersComeThroughAndCtrlZEnds) {
+    struct Caso {
+        std::string contenido, leido;
+    };
+    const Caso casos[] = {
+        {"12\r\n34\r\n", "12\r\n34\r\n"},
+        {"12\x1a"
+         "34",
+         "12"},
+        {"", ""},
+        {std::string("\x00\xff\x1b", 3), std::string("\x00\xff\x1b", 3)},
+    };
+    for (const auto& c : casos) {
+        escribir("f.txt", c.contenido);
+        EXPECT_EQ(leer_todo("f.txt"), c.leido);
+    }
+}
+
+TEST_F(FileTest, MissingOrDirectoryFilesFailWithoutHarm) {
+    fs::create_directory("dir.pas");
+    TextFile t;
+    EXPECT_FALSE(pc.reset(t, "nada.pas"));
+    EXPECT_TRUE(pc.eof(t));
+    EXPECT_EQ(pc.read_char(t), -1);
+    EXPECT_FALSE(pc.reset(t, "dir.pas"));
+    EXPECT_TRUE(pc.eof(t));
+    EXPECT_FALSE(pc.reset(t, ""));
+    EXPECT_TRUE(pc.exists("dir.pas"));
+    EXPECT_FALSE(pc.exists("nada.pas"));
+    // Nothing carries over to the next file or the screen.
+    escribir("bien.txt", "ok");
+    EXPECT_EQ(leer_todo("bien.txt"), "ok");
+    pc.WRITE("sigue");
+    EXPECT_EQ(fila(1).substr(0, 5), "sigue");
+}
+
+TEST_F(FileTest, LinesEndAtAnyLineEndAndAreCut) {
+    escribir("l.dat",
+             "etapa1.pas\r\nsegunda\nterc\rcuarta-muy-larga-de-mas-de-treinta-letras-x\r\n");
+    TextFile t;
+    ASSERT_TRUE(pc.reset(t, "l.dat"));
+    EXPECT_EQ(pc.read_line(t, 30), "etapa1.pas");
+    EXPECT_EQ(pc.read_line(t, 30), "segunda");
+    EXPECT_EQ(pc.read_line(t, 30), "terc");
+    EXPECT_EQ(pc.read_line(t, 30), "cuarta-muy-larga-de-mas-de-tre");
+    EXPECT_TRUE(pc.eof(t));
+    EXPECT_EQ(pc.read_line(t, 30), "");
+}
+
+TEST_F(FileTest, NumbersSkipBlanksAndBadOnesReadZero) {
+    struct Caso {
+        std::string texto;
+        double valor;
+    };
+    const Caso casos[] = {
+        {"14\r\n", 14},
+        {"  \r\n  7 x", 7},
+        {"2.5", 2.5},
+        {"-3", -3},
+        {"1e2", 100},
+        {"catorce", 0},
+        {"", 0},
+        {"12abc", 0},
+        {".5", 0.5},
+        {"5.", 0},
+        {"0x10", 0},
+        {"inf", 0},
+        {"1e999", 0},
+        {"+8", 8},
+        {"\x1a"
+         "9",
+         0},
+    };
+    for (const auto& c : casos) {
+        escribir("n.dat", c.texto);
+        TextFile t;
+        ASSERT_TRUE(pc.reset(t, "n.dat"));
+        EXPECT_DOUBLE_EQ(pc.read_number(t), c.valor) << c.texto;
+        pc.close(t);
+    }
+}
+
+TEST(ParseNumber, FirstWordDecidesAndRestIsIgnored) {
+    struct Caso {
+        const char* texto;
+        double valor;
+    };
+    const Caso casos[] = {
+        {"123456", 123456},
+        {"   123456 otra", 123456},
+        {"123456.0", 123456},
+        {"1.23456E5", 123456},
+        {"1.23456e+5", 123456},
+        {"", 0},
+        {"abc", 0},
+        {"12-3", 0},
+        {"-", 0},
+        {"1e", 0},
+        {"nan", 0},
+    };
+    for (const auto& c : casos) EXPECT_DOUBLE_EQ(parse_number(c.texto), c.valor) << c.texto;
+}
+
+TEST_F(FileTest, AtomicWriteReplacesOnlyWhenComplete) {
+    escribir("e.pas", "viejo");
+    TextFile t;
+    ASSERT_TRUE(pc.rewrite(t, "e.pas", true));
+    EXPECT_TRUE(pc.write(t, "nuevo"));
+    EXPECT_EQ(leer_todo("e.pas"), "viejo"); // the old file stays until the close
+    EXPECT_TRUE(pc.close(t));
+    EXPECT_EQ(leer_todo("e.pas"), "nuevo");
+    int restos = 0;
+    for (auto& e : fs::directory_iterator(".")) restos += e.path().filename() != "e.pas";
+    EXPECT_EQ(restos, 0);
+}
+
+TEST_F(FileTest, WritesToAFileThatDidNotOpenFail) {
+    TextFile t;
+    EXPECT_FALSE(pc.rewrite(t, "no/existe/e.pas", true));
+    EXPECT_FALSE(pc.write(t, "x"));
+    EXPECT_FALSE(pc.close(t));
+    TextFile u;
+    ASSERT_TRUE(pc.rewrite(u, "bien.pas"));
+    EXPECT_TRUE(pc.write(u, "x"));
+    EXPECT_TRUE(pc.write_line_end(u));
+    EXPECT_TRUE(pc.close(u));
+    EXPECT_EQ(leer_todo("bien.pas"), "x\r\n");
+}
+
+TEST_F(FileTest, BuiltInFilesAreReadInsteadOfTheFolder) {
+    static const std::vector<std::pair<std::string, std::string_view>> incluidos = {
+        {"etapas.dat", "a.pas\r\n"}, {"vacio", ""}};
+    escribir("etapas.dat", "otro");
+    pc.overlay = &incluidos;
+    EXPECT_EQ(leer_todo("etapas.dat"), "a.pas\r\n");
+    EXPECT_EQ(leer_todo("vacio"), "");
+    EXPECT_TRUE(pc.exists("vacio"));
+}
+
+// ---------------------------------------------------------------- external programs
+
+TEST_F(FileTest, ExecStartsOnlyAProgramOfThisFolder) {
+    escribir("prog.sh", "#!/bin/sh\necho \"$1-$2\" > salida.txt\n");
+    fs::permissions("prog.sh", fs::perms::owner_all);
+    pc.EXEC("prog.sh", "/set  tolv");
+    EXPECT_EQ(leer_todo("salida.txt"), "/set-tolv\n");
+    fs::remove("salida.txt");
+    pc.EXEC("../prog.sh", "x");
+    pc.EXEC("falta.exe", "/set tolv");
+    EXPECT_FALSE(fs::exists("salida.txt"));
+}

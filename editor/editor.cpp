@@ -185,22 +185,16 @@ void SALVADOR(Brevanto& b) {
             for (b.X1 = 1; b.X1 <= stage::kCols; ++b.X1) {
                 b.LIN.push_back(stage::digito_guardado(b.A[b.X1][b.Y1], b.X1));
                 const int n = (b.Y1 - 1) * stage::kCols + b.X1;
-                // Each row goes to the file as soon as it is complete and the file is closed
-                // before the last percentage, so 100 is shown only for a stage that was saved.
-                if (b.X1 == stage::kCols) {
-                    if (!pc.write(b.F, b.LIN)) ok = false;
-                    if (!pc.write_line_end(b.F)) ok = false;
-                }
-                if (n == kCeldas && !pc.close(b.F)) ok = false;
                 b.S1 = 100.0 / (static_cast<double>(kCeldas) / n);
-                if (n < kCeldas || ok) {
-                    pc.GOTOXY(1, kFilaProgreso);
-                    pc.WRITE_NUM(std::lrint(b.S1)); // halves go to the even neighbour
-                    pc.WRITELN();
-                }
+                pc.GOTOXY(1, kFilaProgreso);
+                pc.WRITE_NUM(std::lrint(b.S1)); // halves go to the even neighbour
+                pc.WRITELN();
                 pc.DELAY(5);
             }
+            if (!pc.write(b.F, b.LIN)) ok = false;
+            if (!pc.write_line_end(b.F)) ok = false;
         }
+        if (!pc.close(b.F)) ok = false;
         fallo = !ok;
     }
     pc.GOTOXY(1, kFilaConfirma);

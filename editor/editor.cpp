@@ -8,7 +8,10 @@ namespace brevanto {
 
 using plat::operator""_cp;
 
-const std::string_view kAyuda[18] = {
+namespace {
+
+// The help text, one line per screen row from row 25 on.
+constexpr std::string_view kAyuda[] = {
     "Funciones: "_cp,
     ""_cp,
     "\" \": Borra una pared"_cp,
@@ -29,12 +32,23 @@ const std::string_view kAyuda[18] = {
     "\"ESC\": Salir del programa"_cp,
 };
 
-namespace {
-
 constexpr uint8_t kEsc = 27;
 
 void espacios(plat::Pc& pc, int n) {
     for (int i = 0; i < n; ++i) pc.WRITE(static_cast<uint8_t>(' '));
+}
+
+// The name of the stage file of a stage number.
+std::string nombre_etapa(std::string_view S) {
+    std::string n = "etapa";
+    n.append(S);
+    n.append(".pas");
+    return n;
+}
+
+// A stage number goes into a file name: it must not name a file outside the current folder.
+bool numero_valido(std::string_view S) {
+    return S.find('/') == std::string_view::npos && S.find('\0') == std::string_view::npos;
 }
 
 // A failure message on row 47; the menu blanks it at its next choice.
@@ -72,17 +86,6 @@ bool cargar(Brevanto& b) {
 }
 
 } // namespace
-
-std::string nombre_etapa(std::string_view S) {
-    std::string n = "etapa";
-    n.append(S);
-    n.append(".pas");
-    return n;
-}
-
-bool numero_valido(std::string_view S) {
-    return S.find('/') == std::string_view::npos && S.find('\0') == std::string_view::npos;
-}
 
 void INICIO(Brevanto& b) {
     auto& pc = b.pc;

@@ -44,14 +44,6 @@ struct Brevanto {
     int aviso = 0; // length of the failure message on row 47, 0 when none is shown
 };
 
-// The texts of the help rows 25 to 42, one per row.
-extern const std::string_view kAyuda[18];
-
-// The name of the stage file of a stage number.
-std::string nombre_etapa(std::string_view S);
-// Whether a stage number may go into a file name: no path separator, no NUL.
-bool numero_valido(std::string_view S);
-
 // The editor start: 50-row screen, help text, empty grid, cursor at the top left.
 void INICIO(Brevanto& b);
 // Cursor editing until ESC.

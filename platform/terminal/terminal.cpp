@@ -1,15 +1,956 @@
 #include "platform/terminal/terminal.hpp"
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <ncurses.h>
+#include <term.h>
+
+#include "platform/cp437.hpp"
+#include "platform/terminal/keys.hpp"
+#include "platform/terminal/look.hpp"
+#include "platform/terminal/picture.hpp"
+#include "platform/terminal/record.hpp"
+
+// term.h defines these as macros over the current terminal; they clash with names below.
+#undef lines
+#undef columns
+#undef cursor_visible
 
 namespace plat {
 
-std::unique_ptr<Frontend> make_terminal(const Options&, const ProgramInfo& info, Pc&,
+namespace {
+
+using namespace term;
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kSyncNs = 2 * kMs;         // emulated time between checks of the real clock
+constexpr uint64_t kMaxLagNs = 60 * kMs;      // behind by more than this: a stall, rebase
+constexpr uint64_t kFrameNs = 16'666'667;     // at most 60 refreshes a second
+constexpr uint64_t kEscDelayNs = 30 * kMs;    // a lone ESC is the Escape key after this
+constexpr uint64_t kDaTimeoutNs = 250 * kMs;  // waiting for the device-attributes reply
+constexpr uint64_t kResizeWaitNs = 400 * kMs; // waiting for the terminal to obey a resize
+
+uint64_t mono_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// ---------------------------------------------------------------- signals
+// Everything a handler touches is prepared in advance: fixed buffers, the saved terminal
+// modes, a pipe to wake the main loop. Handlers only write, tcsetattr and re-raise.
+
+struct SignalState {
+    char leave[512];
+    std::size_t leave_len = 0;
+    char enter[512];
+    std::size_t enter_len = 0;
+    termios shell{};   // the modes found at start, given back on every way out
+    termios program{}; // the modes the front-end runs in
+    volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t in_program = 0; // the terminal is in the program's modes
+    volatile sig_atomic_t winch = 0;
+    volatile sig_atomic_t resumed = 0;
+    int wake_r = -1, wake_w = -1;
+};
+SignalState g_sig;
+
+void write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void wake() {
+    if (g_sig.wake_w >= 0) {
+        char c = 0;
+        ssize_t r = ::write(g_sig.wake_w, &c, 1);
+        (void)r;
+    }
+}
+
+// Gives the terminal back; safe inside a signal handler.
+void leave_terminal() {
+    if (!g_sig.in_program) return;
+    write_all(STDOUT_FILENO, g_sig.leave, g_sig.leave_len);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_sig.shell);
+    g_sig.in_program = 0;
+}
+
+void enter_terminal() {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_sig.program);
+    write_all(STDOUT_FILENO, g_sig.enter, g_sig.enter_len);
+    g_sig.in_program = 1;
+}
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGPIPE};
+
+extern "C" void on_fatal(int sig) {
+    int e = errno;
+    leave_terminal();
+    // Default action again, then the same signal, so the parent sees how the program ended.
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    errno = e;
+}
+
+extern "C" void on_tstp(int);
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+extern "C" void on_tstp(int) {
+    int e = errno;
+    bool was_in = g_sig.in_program;
+    leave_terminal();
+    install(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP); // stopped here until the shell's fg
+    install(SIGTSTP, on_tstp);
+    if (was_in) enter_terminal();
+    g_sig.resumed = 1;
+    wake();
+    errno = e;
+}
+
+extern "C" void on_winch(int) {
+    int e = errno;
+    g_sig.winch = 1;
+    wake();
+    errno = e;
+}
+
+extern "C" void on_cont(int) {
+    int e = errno;
+    g_sig.resumed = 1;
+    wake();
+    errno = e;
+}
+
+void append_cap(char* buf, std::size_t& len, std::size_t cap, const char* s) {
+    if (!s || s == reinterpret_cast<const char*>(-1)) return;
+    std::size_t n = std::strlen(s);
+    if (len + n > cap) return;
+    std::memcpy(buf + len, s, n);
+    len += n;
+}
+
+const char* cap(const char* name) {
+    char* s = tigetstr(name);
+    return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+// ---------------------------------------------------------------- the front-end
+
+class TerminalFrontend final : public Frontend {
+  public:
+    ~TerminalFrontend() override { shutdown(); }
+
+    bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
+
+    void attach(Pc& pc) override;
+    void on_time(Pc& pc) override;
+    void on_wait(Pc& pc, Wait w) override;
+    void need_key(Pc& pc) override;
+    void run_program(Pc& pc, const std::string& path,
+                     const std::vector<std::string>& args) override;
+    int finish(Pc& pc, int code) override;
+
+  private:
+    enum class GfxKind : uint8_t { Sixel, HalfBlock, Braille, Blocks };
+    struct Held {
+        uint16_t key;
+        uint64_t due_ns; // whole emulated milliseconds, the key's time in the record
+    };
+
+    void shutdown();
+    void pump(Pc& pc, int64_t timeout_ns);
+    void read_input(Pc& pc);
+    void take_decoded(Pc& pc);
+    void deliver(Pc& pc);
+    void handle_signals(Pc& pc);
+    void present(Pc& pc);
+    void present_text(Pc& pc);
+    void present_graphics(Pc& pc);
+    void present_sixel(Pc& pc);
+    void present_cells(Pc& pc);
+    void check_size(Pc& pc);
+    void query_terminal();
+    void update_size();
+    void redraw_all();
+    void rebase(const Pc& pc) {
+        base_real_ = mono_ns();
+        base_emul_ = pc.now_ns;
+    }
+    bool blink_on() const { return ((mono_ns() - blink_origin_) / kBlinkHalfPeriodNs) % 2 == 0; }
+    uint64_t next_blink_ns() const {
+        uint64_t t = mono_ns() - blink_origin_;
+        return kBlinkHalfPeriodNs - t % kBlinkHalfPeriodNs;
+    }
+    short pair_for(int fg, int bg);
+    void put_cell(int y, int x, char32_t glyph, int fg, int bg);
+    void put_text(int y, int x, std::string_view cp437, int fg, int bg);
+    bool dirty(const Pc& pc) const {
+        return pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_ ||
+               (has_blink_ && blink_on() != shown_blink_);
+    }
+
+    const ProgramInfo* info_ = nullptr;
+    SCREEN* screen_ = nullptr;
+    bool utf8_ = true;
+    int colours_ = 8;
+    bool under_tmux_ = false;
+    bool sixel_ = false;
+    int term_rows_ = 24, term_cols_ = 80;
+    int px_w_ = 0, px_h_ = 0; // the text area in pixels, 0 when unknown
+    KeyDecoder dec_;
+    uint64_t last_byte_ns_ = 0;
+    char crash_key_ = 0; // test-only: this key crashes the process on purpose
+
+    // Clock.
+    uint64_t base_real_ = 0, base_emul_ = 0;
+    uint64_t next_frame_ns_ = 0;
+    bool frame_due_ = false;
+
+    // Keys read but not yet in the PC's buffer.
+    std::array<Held, 256> held_{};
+    int held_head_ = 0, held_n_ = 0;
+    uint64_t last_due_ms_ = 0;
+
+    // What the terminal shows.
+    uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
+    bool shown_graphics_ = false;
+    bool shown_blink_ = true;
+    bool has_blink_ = false;
+    int shown_rows_ = 0;
+    std::array<uint32_t, kCols * kMaxRows> shadow_{}; // ch | attr << 8 | 1 << 16 when valid
+    bool notice_ = false;                             // the too-small notice is up
+    uint64_t blink_origin_ = 0;
+    std::array<std::array<short, 16>, 16> pairs_{};
+    short next_pair_ = 1;
+    std::string asked_size_; // the resize request already sent
+
+    // Graphics.
+    GfxKind gfx_kind_ = GfxKind::HalfBlock;
+    std::vector<uint8_t> src_copy_; // the pixels last scaled
+    Picture scaled_, sent_;
+    std::vector<uint32_t> cell_shadow_;
+    int gfx_cols_ = 0, gfx_rows_ = 0, gfx_ox_ = 0, gfx_oy_ = 0, cell_w_ = 0, cell_h_ = 0;
+    bool gfx_layout_valid_ = false;
+
+    Recorder rec_;
+    std::string record_path_;
+    bool record_started_ = false;
+    bool finished_ = false;
+};
+
+// ---------------------------------------------------------------- start and end
+
+bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
+                             std::string& error) {
+    info_ = &info;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "standard input and output are not a terminal";
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    if (!term || !*term || std::strcmp(term, "dumb") == 0) {
+        error = std::string("the terminal (TERM=") + (term ? term : "") +
+                ") cannot position the cursor";
+        return false;
+    }
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+        error = std::string("the terminal type \"") + term + "\" is unknown";
+        return false;
+    }
+    if (!cap("cup") || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
+        del_curterm(cur_term);
+        error = std::string("the terminal (TERM=") + term + ") cannot position the cursor";
+        return false;
+    }
+    // Only the character type follows the locale: numbers must keep reading "1.5" as 1.5.
+    setlocale(LC_CTYPE, "");
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    dec_ = KeyDecoder(utf8_);
+
+    // Strings for giving the terminal back and taking it again, ready for the handlers.
+    // CAN and ST first end any sequence or sixel image cut short by the signal.
+    append_cap(g_sig.leave, g_sig.leave_len, sizeof g_sig.leave, "\x18\x1b\\");
+    for (const char* c : {"sgr0", "cnorm", "rmkx", "rmcup"})
+        append_cap(g_sig.leave, g_sig.leave_len, sizeof g_sig.leave, cap(c));
+    for (const char* c : {"smcup", "smkx", "clear"})
+        append_cap(g_sig.enter, g_sig.enter_len, sizeof g_sig.enter, cap(c));
+    del_curterm(cur_term);
+
+    if (!o.record_file.empty()) {
+        record_path_ = o.record_file;
+        if (!rec_.open(record_path_, info.name, pc.session_seed, pc.speed_percent)) {
+            error =
+                "cannot write the record file \"" + record_path_ + "\": " + std::strerror(errno);
+            return false;
+        }
+        record_started_ = true;
+    }
+
+    if (!utf8_)
+        std::fprintf(stderr, "%s: the locale is not UTF-8; glyphs are shown as ASCII stand-ins\n",
+                     info.name);
+    if (const char* ck = std::getenv("QUIMBARO_TERMINAL_CRASH_KEY"); ck && ck[0])
+        crash_key_ = ck[0];
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = "cannot create a pipe";
+        return false;
+    }
+    g_sig.wake_r = fds[0], g_sig.wake_w = fds[1];
+    tcgetattr(STDIN_FILENO, &g_sig.shell);
+
+    // Our handlers go in before ncurses starts, so it keeps its own out of the way.
+    install(SIGWINCH, on_winch);
+    install(SIGTSTP, on_tstp);
+    install(SIGCONT, on_cont);
+    for (int s : kFatalSignals) {
+        struct sigaction sa {};
+        sa.sa_handler = on_fatal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(s, &sa, nullptr);
+    }
+
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (!screen_) {
+        leave_terminal();
+        error = std::string("the terminal type \"") + term + "\" cannot be used";
+        return false;
+    }
+    set_term(screen_);
+    g_sig.active = 1;
+    g_sig.in_program = 1;
+    if (has_colors()) {
+        start_color();
+        colours_ = COLORS;
+        // Pair 0 is light grey on black, the PC's blank screen.
+        assume_default_colors(pc_colour(7, colours_).colour, pc_colour(0, colours_).colour);
+    } else {
+        colours_ = 0;
+    }
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE); // application keypad: its digits stay digits without Num Lock
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    // Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+O are keys of the PC too; Ctrl+C and Ctrl+Z still
+    // interrupt and suspend.
+    termios t;
+    tcgetattr(STDIN_FILENO, &t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR);
+    t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
+    t.c_lflag |= ISIG;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+    def_prog_mode();
+    g_sig.program = t;
+
+    const char* tmux = std::getenv("TMUX");
+    under_tmux_ = (tmux && *tmux) || std::strncmp(term, "tmux", 4) == 0 ||
+                  std::strncmp(term, "screen", 6) == 0;
+    blink_origin_ = mono_ns();
+    update_size();
+    query_terminal();
+    return true;
+}
+
+void TerminalFrontend::shutdown() {
+    if (!g_sig.active) return;
+    if (screen_) {
+        endwin();
+        leave_terminal();
+        delscreen(screen_);
+        screen_ = nullptr;
+    }
+    leave_terminal();
+    for (int s : kFatalSignals) install(s, SIG_DFL);
+    install(SIGWINCH, SIG_DFL);
+    install(SIGTSTP, SIG_DFL);
+    install(SIGCONT, SIG_DFL);
+    g_sig.active = 0;
+    if (g_sig.wake_r >= 0) ::close(g_sig.wake_r);
+    if (g_sig.wake_w >= 0) ::close(g_sig.wake_w);
+    g_sig.wake_r = g_sig.wake_w = -1;
+}
+
+int TerminalFrontend::finish(Pc& pc, int code) {
+    if (!finished_) {
+        finished_ = true;
+        (void)pc;
+        shutdown();
+    }
+    return code;
+}
+
+void TerminalFrontend::attach(Pc& pc) {
+    rebase(pc);
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+    check_size(pc);
+}
+
+// Asks for the text area in pixels and the device attributes; the attributes go last, as a
+// sentinel: every terminal answers them, and after their reply no other is coming.
+void TerminalFrontend::query_terminal() {
+    if (under_tmux_) return; // tmux swallows sixel images; the character drawing is used
+    const char q[] = "\x1b[14t\x1b[c";
+    write_all(STDOUT_FILENO, q, sizeof q - 1);
+    uint64_t until = mono_ns() + kDaTimeoutNs;
+    while (!dec_.replies().attrs) {
+        uint64_t now = mono_ns();
+        if (now >= until) break;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ms = static_cast<int>((until - now) / kMs) + 1;
+        if (poll(&p, 1, ms) <= 0) continue;
+        uint8_t buf[256];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) dec_.feed(buf[i]);
+    }
+    sixel_ = dec_.replies().sixel;
+    if (px_w_ == 0 && dec_.replies().text_w > 0)
+        px_w_ = dec_.replies().text_w, px_h_ = dec_.replies().text_h;
+}
+
+void TerminalFrontend::update_size() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        if (ws.ws_row != term_rows_ || ws.ws_col != term_cols_ || LINES != ws.ws_row ||
+            COLS != ws.ws_col)
+            resizeterm(ws.ws_row, ws.ws_col);
+        term_rows_ = ws.ws_row, term_cols_ = ws.ws_col;
+        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) px_w_ = ws.ws_xpixel, px_h_ = ws.ws_ypixel;
+    } else {
+        term_rows_ = LINES, term_cols_ = COLS;
+    }
+    gfx_layout_valid_ = false;
+}
+
+// ---------------------------------------------------------------- input
+
+void TerminalFrontend::read_input(Pc& pc) {
+    uint8_t buf[512];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) throw RunEnd{1}; // the terminal is gone
+    last_byte_ns_ = mono_ns();
+    for (ssize_t i = 0; i < n; ++i) dec_.feed(buf[i]);
+    take_decoded(pc);
+}
+
+void TerminalFrontend::take_decoded(Pc& pc) {
+    uint16_t k;
+    while (dec_.next(k)) {
+        if (crash_key_ && k == static_cast<uint8_t>(crash_key_)) {
+            // Test-only: a real invalid access, to show that a crash gives the terminal back.
+            void (*volatile nowhere)() = nullptr;
+            nowhere();
+        }
+        if (notice_) continue; // the player cannot see what keys would do now
+        // The key's time: the emulated moment matching now, rounded up to a whole
+        // millisecond, which is also its time in the record.
+        uint64_t real = mono_ns();
+        uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
+        emul = std::max(emul, pc.now_ns);
+        uint64_t ms = std::max((emul + kMs - 1) / kMs, last_due_ms_);
+        last_due_ms_ = ms;
+        if (held_n_ >= static_cast<int>(held_.size())) continue; // far more than a player types
+        held_[(held_head_ + held_n_) % held_.size()] = Held{k, ms * kMs};
+        ++held_n_;
+    }
+}
+
+void TerminalFrontend::deliver(Pc& pc) {
+    while (held_n_ > 0) {
+        const Held& h = held_[held_head_];
+        if (h.due_ns > pc.now_ns) return;
+        if (!pc.push_key(h.key)) return; // a full buffer holds the key back
+        if (rec_.is_open()) rec_.key(h.due_ns / kMs, h.key);
+        held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
+        --held_n_;
+    }
+}
+
+void TerminalFrontend::pump(Pc& pc, int64_t timeout_ns) {
+    uint64_t now = mono_ns();
+    if (dec_.pending()) {
+        int64_t left =
+            static_cast<int64_t>(last_byte_ns_ + kEscDelayNs) - static_cast<int64_t>(now);
+        left = std::max<int64_t>(left, 0);
+        timeout_ns = timeout_ns < 0 ? left : std::min(timeout_ns, left);
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_sig.wake_r, POLLIN, 0}};
+    timespec ts{};
+    if (timeout_ns >= 0) {
+        ts.tv_sec = static_cast<time_t>(timeout_ns / 1'000'000'000);
+        ts.tv_nsec = static_cast<long>(timeout_ns % 1'000'000'000);
+    }
+    int r = ppoll(fds, 2, timeout_ns < 0 ? nullptr : &ts, nullptr);
+    if (r > 0) {
+        if (fds[1].revents) {
+            char drain[64];
+            while (::read(g_sig.wake_r, drain, sizeof drain) > 0) {
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) read_input(pc);
+    }
+    if (dec_.pending() && mono_ns() - last_byte_ns_ >= kEscDelayNs) {
+        dec_.expire();
+        take_decoded(pc);
+    }
+    handle_signals(pc);
+}
+
+void TerminalFrontend::handle_signals(Pc& pc) {
+    if (g_sig.resumed) {
+        g_sig.resumed = 0;
+        update_size();
+        redraw_all();
+        rebase(pc); // a suspension is not time the program should make up
+    }
+    if (g_sig.winch) {
+        g_sig.winch = 0;
+        update_size();
+        redraw_all();
+        check_size(pc);
+    }
+}
+
+// ---------------------------------------------------------------- clock and waits
+
+void TerminalFrontend::on_time(Pc& pc) {
+    pump(pc, 0);
+    uint64_t real = mono_ns();
+    for (;;) {
+        uint64_t target = base_real_ + (pc.now_ns - base_emul_);
+        if (real > target + kMaxLagNs) {
+            rebase(pc); // a stall: go on from here instead of racing to catch up
+            break;
+        }
+        if (real >= target) break;
+        // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
+        // short ones leave it to the program's next wait, so no tick is shown half drawn.
+        if (target - real > kFrameNs && dirty(pc) && real >= next_frame_ns_) present(pc);
+        int64_t sleep = static_cast<int64_t>(target - real);
+        if (has_blink_) sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_blink_ns()));
+        pump(pc, sleep);
+        real = mono_ns();
+    }
+    frame_due_ = real >= next_frame_ns_ && dirty(pc);
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+void TerminalFrontend::on_wait(Pc& pc, Wait w) {
+    if (held_n_ > 0 && held_[held_head_].due_ns <= pc.now_ns) deliver(pc);
+    if (w == Wait::KeyPoll) {
+        if (frame_due_) present(pc);
+        return;
+    }
+    // READKEY, line input and DELAY: the program waits, so what it drew should show.
+    if (dirty(pc)) {
+        if (mono_ns() >= next_frame_ns_)
+            present(pc);
+        else
+            frame_due_ = true;
+    }
+}
+
+void TerminalFrontend::need_key(Pc& pc) {
+    present(pc);
+    for (;;) {
+        if (held_n_ > 0) {
+            // Waiting costs no emulated work: the clock moves on to the key's time.
+            pc.now_ns = std::max(pc.now_ns, held_[held_head_].due_ns);
+            deliver(pc);
+            if (pc.key_waiting()) break;
+        }
+        int64_t timeout = has_blink_ ? static_cast<int64_t>(next_blink_ns()) : -1;
+        pump(pc, timeout);
+        if (dirty(pc)) present(pc);
+    }
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+void TerminalFrontend::run_program(Pc& pc, const std::string& path,
+                                   const std::vector<std::string>& args) {
+    present(pc);
+    std::fflush(stdout);
+    leave_terminal();
+    Frontend::run_program(pc, path, args);
+    enter_terminal();
+    update_size();
+    redraw_all();
+    rebase(pc);
+    present(pc);
+}
+
+// ---------------------------------------------------------------- size
+
+void TerminalFrontend::check_size(Pc& pc) {
+    int need_rows = pc.graphics ? 1 : pc.rows, need_cols = pc.graphics ? 1 : kCols;
+    auto fits = [&] { return term_rows_ >= need_rows && term_cols_ >= need_cols; };
+    if (fits()) return;
+    std::string req = "\x1b[8;" + std::to_string(std::max(need_rows, term_rows_)) + ";" +
+                      std::to_string(std::max(need_cols, term_cols_)) + "t";
+    if (asked_size_ != req) {
+        // Ask once per size; a terminal that allows it grows at once.
+        asked_size_ = req;
+        write_all(STDOUT_FILENO, req.data(), req.size());
+        uint64_t until = mono_ns() + kResizeWaitNs;
+        while (!fits()) {
+            uint64_t now = mono_ns();
+            if (now >= until) break;
+            pollfd p{g_sig.wake_r, POLLIN, 0};
+            poll(&p, 1, static_cast<int>((until - now) / kMs) + 1);
+            char drain[64];
+            while (::read(g_sig.wake_r, drain, sizeof drain) > 0) {
+            }
+            g_sig.winch = 0;
+            update_size();
+        }
+    }
+    // Still too small: the clock stops and a notice says what is needed, until it fits.
+    notice_ = true;
+    int shown_r = -1, shown_c = -1;
+    while (!fits()) {
+        if (shown_r != term_rows_ || shown_c != term_cols_ || g_sig.resumed) {
+            g_sig.resumed = 0;
+            shown_r = term_rows_, shown_c = term_cols_;
+            clearok(curscr, TRUE);
+            werase(stdscr);
+            std::string msg = std::string("Ventana demasiado pequeña: se necesitan "_cp) +
+                              std::to_string(need_cols) + " columnas por " +
+                              std::to_string(need_rows) + " filas, y hay " +
+                              std::to_string(term_cols_) + " por " + std::to_string(term_rows_) +
+                              ". Agrande la ventana para seguir.";
+            int y = 0, x = 0;
+            for (char c : msg) {
+                if (x >= term_cols_) x = 0, ++y;
+                if (y >= term_rows_) break;
+                put_cell(y, x++,
+                         utf8_ ? kCp437[static_cast<uint8_t>(c)]
+                               : kAsciiFallback[static_cast<uint8_t>(c)],
+                         15, 0);
+            }
+            curs_set(0);
+            wnoutrefresh(stdscr);
+            doupdate();
+        }
+        pump(pc, -1);
+        update_size();
+    }
+    notice_ = false;
+    redraw_all();
+    rebase(pc);
+}
+
+// ---------------------------------------------------------------- drawing
+
+short TerminalFrontend::pair_for(int fg, int bg) {
+    if (colours_ == 0) return 0;
+    TermColour f = pc_colour(fg, colours_), b = pc_colour(bg, colours_);
+    if (colours_ < 16) fg = f.colour, bg = b.colour; // pairs by what the terminal can show
+    if (f.colour == pc_colour(7, colours_).colour && b.colour == pc_colour(0, colours_).colour)
+        return 0;
+    short& p = pairs_[static_cast<std::size_t>(fg & 15)][static_cast<std::size_t>(bg & 15)];
+    if (p == 0 && next_pair_ < COLOR_PAIRS) {
+        if (init_pair(next_pair_, f.colour, b.colour) == OK) p = next_pair_++;
+    }
+    return p;
+}
+
+void TerminalFrontend::put_cell(int y, int x, char32_t glyph, int fg, int bg) {
+    if (y < 0 || x < 0 || y >= term_rows_ || x >= term_cols_) return;
+    attr_t a = A_NORMAL;
+    if (colours_ == 0) {
+        if (bg != 0) a |= A_REVERSE;
+    } else {
+        TermColour f = pc_colour(fg, colours_);
+        if (f.emph == TermColour::Emph::Bold) a |= A_BOLD;
+        if (f.emph == TermColour::Emph::Dim) a |= A_DIM;
+    }
+    wchar_t wc[2] = {static_cast<wchar_t>(glyph), 0};
+    cchar_t cc;
+    setcchar(&cc, wc, a, pair_for(fg, bg), nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+}
+
+void TerminalFrontend::redraw_all() {
+    clearok(curscr, TRUE);
+    shadow_.fill(0);
+    std::fill(cell_shadow_.begin(), cell_shadow_.end(), ~0u);
+    std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
+    src_copy_.clear();
+    gfx_layout_valid_ = false;
+    shown_version_ = UINT64_MAX;
+    shown_gfx_ = UINT64_MAX;
+}
+
+void TerminalFrontend::present(Pc& pc) {
+    if (pc.rows != shown_rows_ || pc.graphics != shown_graphics_) {
+        check_size(pc);
+        redraw_all();
+        werase(stdscr);
+        if (pc.graphics && !shown_graphics_) {
+            // The text screen goes before the picture comes.
+            curs_set(0);
+            wnoutrefresh(stdscr);
+            doupdate();
+        }
+        shown_rows_ = pc.rows;
+        shown_graphics_ = pc.graphics;
+    }
+    if (pc.graphics)
+        present_graphics(pc);
+    else
+        present_text(pc);
+    shown_version_ = pc.screen_version;
+    shown_gfx_ = pc.gfx_version;
+    next_frame_ns_ = mono_ns() + kFrameNs;
+    frame_due_ = false;
+}
+
+void TerminalFrontend::present_text(Pc& pc) {
+    bool on = blink_on();
+    shown_blink_ = on;
+    has_blink_ = false;
+    for (int y = 0; y < pc.rows; ++y) {
+        for (int x = 0; x < kCols; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * kCols + x;
+            const Cell& c = pc.cells[i];
+            bool blink = c.attr & 0x80;
+            has_blink_ = has_blink_ || blink;
+            uint8_t ch = blink && !on ? ' ' : c.ch; // the off half of a blink shows the background
+            int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
+            uint32_t key =
+                ch | static_cast<uint32_t>(fg) << 8 | static_cast<uint32_t>(bg) << 12 | 1u << 16;
+            if (shadow_[i] == key) continue;
+            shadow_[i] = key;
+            put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(kAsciiFallback[ch]), fg, bg);
+        }
+    }
+    if (pc.cursor_visible && pc.cy >= 1 && pc.cy <= pc.rows && pc.cx >= 1 && pc.cx <= kCols) {
+        curs_set(1);
+        wmove(stdscr, pc.cy - 1, pc.cx - 1);
+    } else {
+        curs_set(0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TerminalFrontend::present_graphics(Pc& pc) {
+    has_blink_ = false;
+    if (sixel_ && px_w_ > 0 && px_h_ > 0 && term_rows_ >= 2) {
+        present_sixel(pc);
+        return;
+    }
+    present_cells(pc);
+}
+
+namespace {
+// Rescales the target rows whose source rows changed since the last copy; true if any did.
+bool rescale(const Pc& pc, std::vector<uint8_t>& copy, Picture& pic) {
+    bool all = copy.size() != pc.pixels.size();
+    std::array<bool, kGfxH> changed{};
+    bool any = all;
+    for (int y = 0; y < kGfxH; ++y) {
+        changed[y] =
+            all || std::memcmp(&copy[static_cast<std::size_t>(y) * kGfxW],
+                               &pc.pixels[static_cast<std::size_t>(y) * kGfxW], kGfxW) != 0;
+        any = any || changed[y];
+    }
+    if (!any) return false;
+    for (int ty = 0; ty < pic.h; ++ty) {
+        int y0 = static_cast<int>(static_cast<long>(ty) * kGfxH / pic.h);
+        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long>(ty + 1) * kGfxH / pic.h));
+        bool d = false;
+        for (int y = y0; y < y1 && !d; ++y) d = changed[y];
+        if (d) scale_rows(pc.pixels.data(), kGfxW, kGfxH, pic, ty, ty + 1);
+    }
+    copy.assign(pc.pixels.begin(), pc.pixels.end());
+    return true;
+}
+} // namespace
+
+void TerminalFrontend::present_cells(Pc& pc) {
+    GfxKind kind = !utf8_           ? GfxKind::Blocks
+                   : colours_ >= 16 ? GfxKind::HalfBlock
+                                    : GfxKind::Braille;
+    int sx = kind == GfxKind::Braille ? 2 : 1;
+    int sy = kind == GfxKind::Braille ? 4 : kind == GfxKind::HalfBlock ? 2 : 1;
+    if (!gfx_layout_valid_ || kind != gfx_kind_) {
+        gfx_kind_ = kind;
+        bool px = px_w_ > 0 && px_h_ > 0;
+        int cw = px ? std::max(1, px_w_ / term_cols_) : 1,
+            ch = px ? std::max(1, px_h_ / term_rows_) : 2;
+        Fit f = fit_4_3(term_cols_, term_rows_, cw, ch, sx, sy);
+        scaled_.resize(f.w, f.h);
+        gfx_cols_ = (f.w + sx - 1) / sx;
+        gfx_rows_ = (f.h + sy - 1) / sy;
+        gfx_ox_ = (term_cols_ - gfx_cols_) / 2;
+        gfx_oy_ = (term_rows_ - gfx_rows_) / 2;
+        cell_shadow_.assign(static_cast<std::size_t>(gfx_cols_) * gfx_rows_, ~0u);
+        src_copy_.clear();
+        werase(stdscr);
+        gfx_layout_valid_ = true;
+    }
+    if (!rescale(pc, src_copy_, scaled_) &&
+        std::none_of(cell_shadow_.begin(), cell_shadow_.end(), [](uint32_t v) { return v == ~0u; }))
+        return;
+    auto px = [&](int x, int y) -> int {
+        return x < scaled_.w && y < scaled_.h ? scaled_.at(x, y) : 0;
+    };
+    for (int cy = 0; cy < gfx_rows_; ++cy) {
+        for (int cx = 0; cx < gfx_cols_; ++cx) {
+            uint32_t key;
+            char32_t glyph;
+            int fg, bg;
+            if (kind == GfxKind::HalfBlock) {
+                fg = px(cx, 2 * cy), bg = px(cx, 2 * cy + 1);
+                glyph = fg == bg ? U' ' : U'\u2580';
+                if (fg == bg) fg = 7;
+            } else if (kind == GfxKind::Braille) {
+                unsigned dots = 0;
+                std::array<int, 16> n{};
+                for (int k = 0; k < 8; ++k) {
+                    int v = px(2 * cx + k / 4, 4 * cy + k % 4);
+                    if (v) dots |= 1u << k, ++n[v];
+                }
+                fg = static_cast<int>(std::max_element(n.begin(), n.end()) - n.begin());
+                bg = 0;
+                glyph = dots ? braille(dots) : U' ';
+                if (!dots) fg = 7;
+            } else {
+                bg = px(cx, cy);
+                fg = 7;
+                glyph = U' ';
+            }
+            key = static_cast<uint32_t>(glyph) ^ static_cast<uint32_t>(fg) << 24 ^
+                  static_cast<uint32_t>(bg) << 28;
+            uint32_t& s = cell_shadow_[static_cast<std::size_t>(cy) * gfx_cols_ + cx];
+            if (s == key) continue;
+            s = key;
+            put_cell(gfx_oy_ + cy, gfx_ox_ + cx, glyph, fg, bg);
+        }
+    }
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TerminalFrontend::present_sixel(Pc& pc) {
+    if (!gfx_layout_valid_) {
+        cell_w_ = std::max(1, px_w_ / term_cols_);
+        cell_h_ = std::max(1, px_h_ / term_rows_);
+        // The last row stays free, so an image never makes the terminal scroll.
+        int area_w = term_cols_ * cell_w_, area_h = (term_rows_ - 1) * cell_h_;
+        int w = std::min({kGfxW, area_w, area_h * 4 / 3});
+        int h = w * 3 / 4;
+        scaled_.resize(w, h);
+        sent_.resize(w, h);
+        std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
+        src_copy_.clear();
+        // A clean screen for the picture (removes an earlier one of another size).
+        clearok(curscr, TRUE);
+        werase(stdscr);
+        curs_set(0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        gfx_layout_valid_ = true;
+        const char scrolling[] = "\x1b[?80l"; // images start at the cursor
+        write_all(STDOUT_FILENO, scrolling, sizeof scrolling - 1);
+    }
+    rescale(pc, src_copy_, scaled_);
+    std::string out;
+    int strips = (scaled_.h + cell_h_ - 1) / cell_h_;
+    for (int r = 0; r < strips; ++r) {
+        int y0 = r * cell_h_, y1 = std::min(scaled_.h, y0 + cell_h_);
+        int xmin = scaled_.w, xmax = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < scaled_.w; ++x)
+                if (scaled_.at(x, y) != sent_.at(x, y))
+                    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+        if (xmax < 0) continue;
+        int c0 = xmin / cell_w_, c1 = xmax / cell_w_;
+        int x0 = c0 * cell_w_, x1 = std::min(scaled_.w, (c1 + 1) * cell_w_);
+        out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c0 + 1) + "H";
+        append_sixel(out, scaled_, x0, y0, x1 - x0, y1 - y0);
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(&sent_.px[static_cast<std::size_t>(y) * sent_.w + x0],
+                        &scaled_.px[static_cast<std::size_t>(y) * scaled_.w + x0],
+                        static_cast<std::size_t>(x1 - x0));
+    }
+    if (out.empty()) return;
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, out.data(), out.size());
+    // ncurses no longer knows where the cursor is.
+    clearok(curscr, FALSE);
+}
+
+void restore_at_exit() {
+    leave_terminal();
+}
+
+} // namespace
+
+std::unique_ptr<Frontend> make_terminal(const Options& o, const ProgramInfo& info, Pc& pc,
                                         int& exit_code) {
-    std::fprintf(stderr, "%s: the terminal front-end is not built yet; use --headless\n",
-                 info.name);
-    exit_code = 2;
-    return nullptr;
+    auto fe = std::make_unique<TerminalFrontend>();
+    std::string error;
+    if (!fe->start(o, info, pc, error)) {
+        std::fprintf(stderr, "%s: %s; to run without a terminal, use --headless (see --help)\n",
+                     info.name, error.c_str());
+        exit_code = 2;
+        return nullptr;
+    }
+    static bool registered = false;
+    if (!registered) registered = std::atexit(restore_at_exit) == 0;
+    pc.fe = fe.get();
+    fe->attach(pc);
+    return fe;
 }
 
 } // namespace plat

@@ -1,0 +1,35 @@
+// How cells and pixels of the emulated PC look on a terminal: glyphs for code page 437 (with
+// an ASCII stand-in for terminals that cannot show Unicode) and the 16 colours of the PC
+// palette on terminals of 256, 16 or 8 colours.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace plat::term {
+
+// An ASCII character that stands in for each CP437 glyph in a locale that is not UTF-8.
+extern const std::array<char, 256> kAsciiFallback;
+
+// The PC palette as RGB (the VGA default), for sixel colour registers.
+struct Rgb {
+    uint8_t r, g, b;
+};
+extern const std::array<Rgb, 16> kPcRgb;
+
+// A PC colour on a terminal: a terminal colour number and, on 8-colour terminals, the
+// attribute that tells bright from dark.
+struct TermColour {
+    short colour;
+    enum class Emph : uint8_t { None, Bold, Dim } emph = Emph::None;
+    bool operator==(const TermColour&) const = default;
+};
+
+// colours: what the terminal has (COLORS). With 256 or more the PC's own RGB is matched on
+// the 256-colour cube; with 16 or more the ANSI colours 0..15; with 8 the ANSI colours 0..7,
+// bright ones in bold (dark grey as dim light grey, so it differs from black too).
+TermColour pc_colour(int pc, int colours);
+
+// Blink period of the PC text screen (about 1.9 Hz, half on, half off).
+inline constexpr uint64_t kBlinkHalfPeriodNs = 229'000'000;
+
+} // namespace plat::term

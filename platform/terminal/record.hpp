@@ -1,0 +1,32 @@
+// --record: the keys of a session written as a key script of the headless front-end, so that
+// `--headless --keys FILE` plays the same session again.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plat::term {
+
+// The key script token(s) for one PC key (plain 0..255 or kExtended | scan).
+std::string key_token(uint16_t key);
+
+// Writes each key as it arrives, straight to the file (no buffer), so that the record is
+// whole however the session ends.
+class Recorder {
+  public:
+    Recorder() = default;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder();
+    // Creates the file and writes its header; false (with errno set) when it cannot.
+    bool open(const std::string& path, const char* program, uint64_t seed, int speed);
+    // A key that reached the keyboard buffer at emulated millisecond ms.
+    void key(uint64_t ms, uint16_t key);
+    bool is_open() const { return fd_ >= 0; }
+
+  private:
+    void put(const std::string& s);
+    int fd_ = -1;
+    uint64_t last_ms_ = 0;
+};
+
+} // namespace plat::term

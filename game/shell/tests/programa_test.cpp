@@ -1,0 +1,94 @@
+// The game program from its first frame to the first stage.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "game/shell/campana.hpp"
+#include "game/shell/tests/teclado_prueba.hpp"
+
+namespace {
+
+using quimbaro::Juego;
+
+struct Arranque {
+    const char* nombre;
+    const char* titulo;               // the key that ends the title screen
+    std::vector<std::string> despues; // keys for the colour choice's later reads
+    std::vector<int> colores;         // CF, CM, CP, CA when chosen by hand
+};
+
+struct ProgramaTest : ::testing::Test {
+    std::filesystem::path antes, aqui;
+    plat::Pc pc;
+    prueba::TecladoPrueba fe{pc};
+    Juego g{pc};
+
+    // An empty folder of its own: the game plays its built-in campaign.
+    void SetUp() override {
+        antes = std::filesystem::current_path();
+        char plantilla[] = "/tmp/quimbaro-programa-XXXXXX";
+        ASSERT_NE(mkdtemp(plantilla), nullptr);
+        aqui = plantilla;
+        std::filesystem::current_path(aqui);
+        std::ofstream("ncc.exe") << "#!/bin/sh\n";
+        ::chmod("ncc.exe", 0755);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(antes);
+        std::filesystem::remove_all(aqui);
+    }
+};
+
+struct ArranqueTest : ProgramaTest, ::testing::WithParamInterface<Arranque> {};
+
+TEST_P(ArranqueTest, StartUpReachesStageOneDrawnInTheChosenColours) {
+    const Arranque& a = GetParam();
+    fe.luego(" ");         // ends the intro's first frame
+    fe.luego(a.titulo, 1); // pressed while the title screen waits
+    for (const auto& s : a.despues) fe.luego(s);
+    fe.luego("n");       // no instructions
+    fe.luego("\x1b", 1); // leave the campaign at once
+
+    bool grafico = true;
+    std::string fila1;
+    fe.al_ejecutar = [&](plat::Pc& p) {
+        grafico = p.graphics;
+        fila1 = plat::row_text(p, 1);
+    };
+    quimbaro::PROGRAMA(g);
+
+    // The utility ran back in text mode, before the title screen.
+    ASSERT_EQ(fe.programas.size(), 1u);
+    EXPECT_FALSE(grafico);
+    EXPECT_EQ(fila1, std::string(80, ' '));
+    EXPECT_TRUE(fe.grupos.empty());
+
+    if (!a.colores.empty()) {
+        EXPECT_EQ(a.colores, (std::vector<int>{g.CF, g.CM, g.CP, g.CA}));
+    }
+    const std::set<int> elegidos = {g.CF, g.CM, g.CP, g.CA};
+    EXPECT_EQ(elegidos.size(), 4u);
+    std::set<int> vistos;
+    for (int y = 1; y <= 23; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            const uint8_t attr = pc.cell(x, y).attr;
+            ASSERT_EQ((attr >> 4) & 7, g.CF & 7) << x << "," << y;
+            ASSERT_TRUE(elegidos.count(attr & 15)) << x << "," << y;
+            vistos.insert(attr & 15);
+        }
+    EXPECT_TRUE(vistos.count(g.CF));
+    EXPECT_TRUE(vistos.count(g.CP));
+}
+
+// The title's key is the background colour, or the computer's choice.
+INSTANTIATE_TEST_SUITE_P(Colores, ArranqueTest,
+                         ::testing::Values(Arranque{"ByHand", "z", {"ecbz"}, {9, 10, 3, 15}},
+                                           Arranque{"ByTheComputer", "d", {"\r"}, {}}),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
+
+} // namespace

@@ -316,6 +316,17 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
         append_cap(g_sig.enter, g_sig.enter_len, sizeof g_sig.enter, cap(c));
     del_curterm(cur_term);
 
+    // The seed: the one asked for, else a fresh one (kept in the record for the replay).
+    if (o.seed) {
+        pc.session_seed = *o.seed;
+    } else {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        pc.session_seed = (static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull +
+                           static_cast<uint64_t>(ts.tv_nsec)) ^
+                          (static_cast<uint64_t>(getpid()) << 32);
+    }
+    if (o.speed) pc.set_speed(*o.speed);
     if (!o.record_file.empty()) {
         record_path_ = o.record_file;
         if (!rec_.open(record_path_, info.name, pc.session_seed, pc.speed_percent)) {

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.hpp"
+#include "platform/terminal/look.hpp"
+#include "platform/terminal/picture.hpp"
+#include "platform/terminal/record.hpp"
+
+namespace {
+
+using namespace plat::term;
+
+// Reads a sixel image back into pixels (the subset the encoder writes: colour selections,
+// repeats, carriage returns and new lines), with the colour registers it defined.
+struct Decoded {
+    int w = 0, h = 0;
+    std::vector<int> px;
+    std::vector<std::string> regs = std::vector<std::string>(16);
+};
+
+Decoded read_sixel(const std::string& s) {
+    Decoded d;
+    std::size_t i = s.find('q');
+    EXPECT_EQ(s.substr(0, 2), "\x1bP");
+    EXPECT_EQ(s.substr(s.size() - 2), "\x1b\\");
+    auto number = [&] {
+        int v = 0;
+        while (i < s.size() && isdigit(static_cast<unsigned char>(s[i])))
+            v = v * 10 + (s[i++] - '0');
+        return v;
+    };
+    ++i;
+    EXPECT_EQ(s[i], '"');
+    ++i;
+    number(), ++i, number(), ++i;
+    d.w = number(), ++i, d.h = number();
+    d.px.assign(static_cast<std::size_t>(d.w * d.h), -1);
+    int colour = 0, x = 0, band = 0;
+    while (i < s.size() - 2) {
+        char c = s[i];
+        if (c == '#') {
+            ++i;
+            colour = number();
+            if (s[i] == ';') {
+                std::size_t start = i;
+                while (s[i] != '#' && s[i] != '\x1b' && !(s[i] >= '?' && s[i] <= '~')) ++i;
+                d.regs[colour] = s.substr(start, i - start);
+            }
+            continue;
+        }
+        int repeat = 1;
+        if (c == '!') {
+            ++i;
+            repeat = number();
+            c = s[i];
+        }
+        ++i;
+        if (c == '$')
+            x = 0;
+        else if (c == '-')
+            x = 0, ++band;
+        else if (c >= '?' && c <= '~') {
+            for (int r = 0; r < repeat; ++r, ++x)
+                for (int b = 0; b < 6; ++b)
+                    if ((c - '?') & (1 << b)) {
+                        int y = band * 6 + b;
+                        EXPECT_LT(x, d.w);
+                        EXPECT_LT(y, d.h);
+                        if (x < d.w && y < d.h)
+                            d.px[static_cast<std::size_t>(y * d.w + x)] = colour;
+                    }
+        }
+    }
+    return d;
+}
+
+TEST(TerminalPicture, SixelPaintsEveryPixelOfTheRegionInItsColour) {
+    Picture p;
+    p.resize(37, 20);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            p.px[static_cast<std::size_t>(y * p.w + x)] =
+                static_cast<uint8_t>((x / 3 + y * 7 + (x * y) % 5) % 16);
+    struct Region {
+        int x, y, w, h;
+    };
+    // Whole, a strip not a multiple of 6 rows high, one pixel, one clipped at the edge.
+    for (Region r : {Region{0, 0, 37, 20}, Region{5, 7, 20, 13}, Region{36, 19, 1, 1},
+                     Region{30, 15, 50, 50}}) {
+        std::string out;
+        append_sixel(out, p, r.x, r.y, r.w, r.h);
+        Decoded d = read_sixel(out);
+        int w = std::min(r.w, p.w - r.x), h = std::min(r.h, p.h - r.y);
+        ASSERT_EQ(d.w, w);
+        ASSERT_EQ(d.h, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(d.px[static_cast<std::size_t>(y * w + x)], p.at(r.x + x, r.y + y))
+                    << "at " << x << "," << y << " of region " << r.x << "," << r.y;
+    }
+}
+
+TEST(TerminalPicture, SixelRegistersHoldThePcPalette) {
+    Picture p;
+    p.resize(1, 1);
+    std::string out;
+    append_sixel(out, p, 0, 0, 1, 1);
+    Decoded d = read_sixel(out);
+    EXPECT_EQ(d.regs[0], ";2;0;0;0");
+    EXPECT_EQ(d.regs[6], ";2;67;33;0"); // brown, not dark yellow
+    EXPECT_EQ(d.regs[9], ";2;33;33;100");
+    EXPECT_EQ(d.regs[15], ";2;100;100;100");
+}
+
+TEST(TerminalPicture, SixelOfAnEmptyRegionIsNothing) {
+    Picture p;
+    p.resize(10, 10);
+    std::string out;
+    append_sixel(out, p, 10, 0, 5, 5);
+    append_sixel(out, p, 0, 0, 0, 5);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(TerminalPicture, RepeatsAreCompressed) {
+    Picture p;
+    p.resize(600, 6);
+    std::string out;
+    append_sixel(out, p, 0, 0, 600, 6);
+    EXPECT_LT(out.size(), 400u); // one colour, one run
+    EXPECT_NE(out.find("!600~"), std::string::npos);
+}
+
+TEST(TerminalPicture, ScalingKeepsMajoritiesAndThinLines) {
+    std::vector<uint8_t> src(static_cast<std::size_t>(plat::kGfxW) * plat::kGfxH, 0);
+    auto set = [&](int x, int y, uint8_t c) {
+        src[static_cast<std::size_t>(y) * plat::kGfxW + x] = c;
+    };
+    for (int y = 0; y < plat::kGfxH; ++y) set(100, y, 14); // a one-pixel vertical line
+    for (int y = 0; y < 240; ++y)
+        for (int x = 320; x < 640; ++x) set(x, y, 4); // a red quarter
+    for (int y = 0; y < 240; ++y)
+        for (int x = 320; x < 640; x += 8) set(x, y, 1); // thin blue stripes inside it
+    Picture out;
+    out.resize(80, 60); // 8 x 8 source pixels each
+    scale_rows(src.data(), plat::kGfxW, plat::kGfxH, out, 0, 60);
+    EXPECT_EQ(out.at(12, 30), 14); // the line survives (8 of 64 pixels)
+    EXPECT_EQ(out.at(13, 30), 0);
+    EXPECT_EQ(out.at(50, 10), 4); // red outnumbers the blue stripes
+    EXPECT_EQ(out.at(50, 40), 0);
+    // Rows outside the range asked for are left alone.
+    Picture part;
+    part.resize(80, 60);
+    std::fill(part.px.begin(), part.px.end(), 9);
+    scale_rows(src.data(), plat::kGfxW, plat::kGfxH, part, 10, 20);
+    EXPECT_EQ(part.at(50, 9), 9);
+    EXPECT_EQ(part.at(50, 10), 4);
+    EXPECT_EQ(part.at(50, 20), 9);
+}
+
+TEST(TerminalPicture, FitKeepsFourToThree) {
+    struct FitCase {
+        int cols, rows, cw, ch, sx, sy, w, h;
+    };
+    const FitCase cases[] = {
+        {80, 25, 1, 2, 1, 2, 67, 50},   // half-blocks, height-limited
+        {80, 50, 1, 2, 1, 2, 80, 60},   // half-blocks, width-limited
+        {80, 25, 1, 2, 2, 4, 133, 100}, // braille
+        {80, 24, 10, 20, 1, 1, 64, 24}, // one pixel a cell, cells of 10 x 20
+        {1, 1, 1, 2, 1, 2, 1, 1},       // tiny: never zero
+    };
+    for (const auto& c : cases) {
+        Fit f = fit_4_3(c.cols, c.rows, c.cw, c.ch, c.sx, c.sy);
+        EXPECT_EQ(f.w, c.w) << c.cols << "x" << c.rows;
+        EXPECT_EQ(f.h, c.h) << c.cols << "x" << c.rows;
+    }
+}
+
+TEST(TerminalPicture, BrailleDots) {
+    EXPECT_EQ(braille(0), U'\u2800');
+    EXPECT_EQ(braille(0x01), U'\u2801'); // top left
+    EXPECT_EQ(braille(0x08), U'\u2840'); // bottom left
+    EXPECT_EQ(braille(0x10), U'\u2808'); // top right
+    EXPECT_EQ(braille(0xFF), U'\u28FF');
+}
+
+TEST(TerminalLook, PaletteOnEachKindOfTerminal) {
+    struct ColourCase {
+        int pc, colours;
+        TermColour want;
+    };
+    using E = TermColour::Emph;
+    const ColourCase cases[] = {
+        {6, 256, {130}}, // brown from the cube, as the PC shows it
+        {7, 256, {248}},      {8, 256, {240}},     {14, 256, {227}},      {1, 16, {4}},
+        {6, 16, {3}},         {9, 16, {12}},       {15, 16, {15}},        {1, 8, {4}},
+        {9, 8, {4, E::Bold}}, {8, 8, {7, E::Dim}}, {15, 8, {7, E::Bold}}, {0, 8, {0}},
+        {16 + 4, 256, {124}}, // only the low four bits count
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pc_colour(c.pc, c.colours), c.want) << c.pc << " on " << c.colours;
+    // Bright and dark always differ, on every kind of terminal.
+    for (int colours : {8, 16, 256})
+        for (int c = 0; c < 8; ++c) EXPECT_NE(pc_colour(c, colours), pc_colour(c + 8, colours));
+}
+
+TEST(TerminalLook, AsciiStandInsArePrintable) {
+    for (int b = 0; b < 256; ++b) {
+        char c = kAsciiFallback[static_cast<std::size_t>(b)];
+        EXPECT_TRUE(c >= 32 && c < 127) << b;
+        if (b >= 32 && b < 127) {
+            EXPECT_EQ(c, b);
+        }
+    }
+    EXPECT_EQ(kAsciiFallback[164], 'n'); // ñ
+    EXPECT_EQ(kAsciiFallback[219], '#'); // the full block
+    EXPECT_EQ(kAsciiFallback[168], '?'); // ¿
+    EXPECT_EQ(kAsciiFallback[1], '@');   // the figure
+}
+
+TEST(TerminalRecord, KeyTokens) {
+    using plat::kExtended;
+    struct TokenCase {
+        uint16_t key;
+        const char* token;
+    };
+    const TokenCase cases[] = {
+        {'6', "6"},
+        {'a', "a"},
+        {' ', "Space"},
+        {13, "Enter"},
+        {27, "Esc"},
+        {8, "Backspace"},
+        {9, "Tab"},
+        {'#', "code:35"},
+        {'"', "code:34"},
+        {164, "code:164"},
+        {0, "code:0"},
+        {kExtended | 72, "Up"},
+        {kExtended | 116, "Ctrl-Right"},
+        {kExtended | 59, "F1"},
+        {kExtended | 68, "F10"},
+        {kExtended | 49, "Alt-N"},
+        {kExtended | 16, "Alt-Q"},
+        {kExtended | 44, "Alt-Z"},
+        {kExtended | 3, "code:0 code:3"},
+        {kExtended | 26, "code:0 code:26"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_token(c.key), c.token);
+}
+
+TEST(TerminalRecord, WritesWaitsBetweenKeysAfterSeedAndSpeed) {
+    std::string path = testing::TempDir() + "terminal_record_test.keys";
+    {
+        Recorder r;
+        ASSERT_TRUE(r.open(path, "quimbaro", 42, 150));
+        r.key(120, '6');
+        r.key(120, '6');
+        r.key(1500, plat::kExtended | 72);
+        r.key(1501, 27);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[256];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "seed:42\nspeed:150\nwait:120 6\n6\nwait:1380 Up\nwait:1 Esc\n");
+}
+
+TEST(TerminalRecord, RefusesAFileItCannotCreate) {
+    Recorder r;
+    EXPECT_FALSE(r.open("/nonexistent-folder/x.keys", "quimbaro", 1, 100));
+    EXPECT_FALSE(r.is_open());
+}
+
+} // namespace

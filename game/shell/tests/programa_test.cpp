@@ -1,11 +1,9 @@
 // The game program from its first frame to the first stage.
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "game/shell/campana.hpp"
@@ -22,25 +20,16 @@ struct Arranque {
     std::vector<int> colores;         // CF, CM, CP, CA when chosen by hand
 };
 
+// An empty folder of its own: the game plays its built-in campaign.
 struct ProgramaTest : ::testing::Test {
-    std::filesystem::path antes, aqui;
+    prueba::Carpeta carpeta;
     plat::Pc pc;
     prueba::TecladoPrueba fe{pc};
     Juego g{pc};
 
-    // An empty folder of its own: the game plays its built-in campaign.
-    void SetUp() override {
-        antes = std::filesystem::current_path();
-        char plantilla[] = "/tmp/quimbaro-programa-XXXXXX";
-        ASSERT_NE(mkdtemp(plantilla), nullptr);
-        aqui = plantilla;
-        std::filesystem::current_path(aqui);
+    ProgramaTest() {
         std::ofstream("ncc.exe") << "#!/bin/sh\n";
         ::chmod("ncc.exe", 0755);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(antes);
-        std::filesystem::remove_all(aqui);
     }
 };
 

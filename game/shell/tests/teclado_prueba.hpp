@@ -2,8 +2,12 @@
 // (a read with an empty buffer) or after a given number of polls that found no key.
 #pragma once
 #include <climits>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +84,30 @@ inline void en_espera(plat::Pc& pc, std::string_view s) {
 inline std::string texto(const plat::Pc& pc, int y, int x1 = 1, int x2 = plat::kCols) {
     return plat::row_text(pc, y).substr(static_cast<std::size_t>(x1 - 1),
                                         static_cast<std::size_t>(x2 - x1 + 1));
+}
+
+// A fresh folder that is the current one for the object's life.
+struct Carpeta {
+    std::filesystem::path antes, aqui;
+    Carpeta() : antes(std::filesystem::current_path()) {
+        std::string plantilla = (std::filesystem::temp_directory_path() / "quimbaro-XXXXXX");
+        if (!mkdtemp(plantilla.data())) throw std::filesystem::filesystem_error("mkdtemp", {});
+        aqui = plantilla;
+        std::filesystem::current_path(aqui);
+    }
+    ~Carpeta() {
+        std::filesystem::current_path(antes);
+        std::filesystem::remove_all(aqui);
+    }
+    Carpeta(const Carpeta&) = delete;
+    Carpeta& operator=(const Carpeta&) = delete;
+};
+
+inline std::string leer(const std::string& nombre) {
+    std::ifstream f(nombre, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 } // namespace prueba

@@ -1,10 +1,8 @@
 // The external utility, the title screen and the instructions.
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "game/shell/arranque.hpp"
@@ -29,18 +27,7 @@ struct TituloTest : ::testing::Test {
 
 // Runs each test in a folder of its own, where a utility can be put or left out.
 struct UtilidadTest : TituloTest {
-    std::filesystem::path antes, aqui;
-    void SetUp() override {
-        antes = std::filesystem::current_path();
-        char plantilla[] = "/tmp/quimbaro-utilidad-XXXXXX";
-        ASSERT_NE(mkdtemp(plantilla), nullptr);
-        aqui = plantilla;
-        std::filesystem::current_path(aqui);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(antes);
-        std::filesystem::remove_all(aqui);
-    }
+    prueba::Carpeta carpeta;
     void utilidad(const std::string& guion) {
         std::ofstream("ncc.exe") << guion;
         ::chmod("ncc.exe", 0755);

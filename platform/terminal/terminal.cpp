@@ -374,8 +374,6 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
     if (has_colors()) {
         start_color();
         colours_ = COLORS;
-        // Pair 0 is light grey on black, the PC's blank screen.
-        assume_default_colors(pc_colour(7, colours_).colour, pc_colour(0, colours_).colour);
     } else {
         colours_ = 0;
     }
@@ -402,6 +400,13 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
     const char* tmux = std::getenv("TMUX");
     under_tmux_ = (tmux && *tmux) || std::strncmp(term, "tmux", 4) == 0 ||
                   std::strncmp(term, "screen", 6) == 0;
+    // Whatever lies outside the PC's screen is black, as around a monitor's picture.
+    {
+        wchar_t blank[2] = {L' ', 0};
+        cchar_t bg;
+        setcchar(&bg, blank, A_NORMAL, pair_for(7, 0), nullptr);
+        wbkgrndset(stdscr, &bg);
+    }
     blink_origin_ = mono_ns();
     update_size();
     query_terminal();
@@ -703,8 +708,7 @@ short TerminalFrontend::pair_for(int fg, int bg) {
     if (colours_ == 0) return 0;
     TermColour f = pc_colour(fg, colours_), b = pc_colour(bg, colours_);
     if (colours_ < 16) fg = f.colour, bg = b.colour; // pairs by what the terminal can show
-    if (f.colour == pc_colour(7, colours_).colour && b.colour == pc_colour(0, colours_).colour)
-        return 0;
+    // Every pair is set explicitly: the terminal's own default colours may be anything.
     short& p = pairs_[static_cast<std::size_t>(fg & 15)][static_cast<std::size_t>(bg & 15)];
     if (p == 0 && next_pair_ < COLOR_PAIRS) {
         if (init_pair(next_pair_, f.colour, b.colour) == OK) p = next_pair_++;

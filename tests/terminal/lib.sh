@@ -1,0 +1,189 @@
+# Helpers for the terminal checks: a private tmux server, a shell in a pane, and waiting for
+# the screen to show what is expected. Sourced by each check; needs QUIMBARO_BIN, BREVANTO_BIN,
+# PROBE_BIN and CELLS_BIN in the environment (CTest sets them).
+set -u
+# The checks read UTF-8 screens character by character.
+export LC_ALL=C.UTF-8
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipped"
+    exit 77
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quimbaro-term.XXXXXX")
+SOCK="quimbaro-test-$$"
+FAILS=0
+TIMEOUT=${TERMINAL_TEST_TIMEOUT:-20}
+
+tm() { tmux -L "$SOCK" "$@"; }
+
+cleanup() {
+    tm kill-server >/dev/null 2>&1
+    sleep 0.2
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    FAILS=$((FAILS + 1))
+}
+
+ok() { echo "ok: $*"; }
+
+# start_shell [TERM] [COLS] [ROWS]: a fresh tmux server with a plain shell in pane "t".
+start_shell() {
+    local term=${1:-tmux-256color} cols=${2:-100} rows=${3:-30}
+    tm kill-server >/dev/null 2>&1
+    cat >"$WORK/tmux.conf" <<CONF
+set -g default-terminal "$term"
+set -sg escape-time 0
+set -g status off
+set -g history-limit 0
+CONF
+    tm -f "$WORK/tmux.conf" new-session -d -x "$cols" -y "$rows" -s t \
+        "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=$term LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+    wait_for '$' || { echo "the shell did not start"; exit 1; }
+}
+
+screen() { tm capture-pane -p -t t; }
+screen_e() { tm capture-pane -e -p -t t >"$WORK/cap.txt"; }
+
+# wait_for TEXT [SECONDS]: until the screen shows TEXT (a fixed string).
+wait_for() {
+    local text=$1 limit=${2:-$TIMEOUT} i=0
+    while [ "$i" -lt $((limit * 10)) ]; do
+        screen | grep -qF -- "$text" && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
+wait_gone() {
+    local text=$1 limit=${2:-$TIMEOUT} i=0
+    while [ "$i" -lt $((limit * 10)) ]; do
+        screen | grep -qF -- "$text" || return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# wait_row ROW TEXT [SECONDS]: until row ROW (1-based) starts with TEXT.
+wait_row() {
+    local row=$1 text=$2 limit=${3:-$TIMEOUT} i=0
+    while [ "$i" -lt $((limit * 10)) ]; do
+        case "$(screen | sed -n "${row}p")" in "$text"*) return 0 ;; esac
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# cell ROW COL: "GLYPH FG BG FLAGS" of one cell of the screen as it is now.
+cell() {
+    screen_e
+    "$CELLS_BIN" "$WORK/cap.txt" "$1" "$2"
+}
+
+# expect_cell ROW COL WANT [SECONDS]: until the cell reads WANT.
+expect_cell() {
+    local row=$1 col=$2 want=$3 limit=${4:-$TIMEOUT} i=0 got=""
+    while [ "$i" -lt $((limit * 10)) ]; do
+        got=$(cell "$row" "$col")
+        [ "$got" = "$want" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    echo "  cell $row,$col is \"$got\", wanted \"$want\""
+    return 1
+}
+
+cursor() { tm display -p -t t '#{cursor_x},#{cursor_y}'; }
+
+# expect_cursor X,Y (0-based, as tmux counts) [SECONDS]
+expect_cursor() {
+    local want=$1 limit=${2:-$TIMEOUT} i=0
+    while [ "$i" -lt $((limit * 10)) ]; do
+        [ "$(cursor)" = "$want" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    echo "  cursor at $(cursor), wanted $want"
+    return 1
+}
+
+# run CMD: types a command line into the shell.
+run() { tm send-keys -t t -l -- "$1"; tm send-keys -t t Enter; }
+
+# The pane's terminal after a program ended: normal mode, cursor visible, the shell's screen.
+expect_restored() {
+    local what=$1 marker=$2
+    if ! wait_for "$marker" 10; then
+        fail "$what: the shell's screen did not come back"
+        screen | head -5
+    fi
+    [ "$(tm display -p -t t '#{alternate_on}')" = 0 ] || fail "$what: still on the alternate screen"
+    [ "$(tm display -p -t t '#{cursor_flag}')" = 1 ] || fail "$what: cursor hidden"
+    [ "$(tm display -p -t t '#{keypad_flag}')" = 0 ] || fail "$what: keypad left in application mode"
+    run "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|ixon)' | tr '\n' ' '; echo :stty"
+    if wait_for ":stty" 10; then
+        local modes
+        modes=$(screen | grep -F ':stty' | grep -v 'stty -a' | tail -1)
+        for m in icanon echo isig icrnl; do
+            case " $modes" in *" $m "*) ;; *) fail "$what: terminal mode $m not given back ($modes)" ;; esac
+        done
+    else
+        fail "$what: the shell does not answer"
+    fi
+}
+
+# A stage folder: the stage list, the count and one stage 80 x 23 with a floor, the start at
+# column 5 of row 22, and (with "cannon") a cannon at column 79 of row 10.
+make_campaign() {
+    local dir=$1 cannon=${2:-}
+    mkdir -p "$dir"
+    printf 'etapa1.pas\r\n' >"$dir/etapas.dat"
+    printf '1\r\n' >"$dir/etapa1.dat"
+    : >"$dir/etapa1.pas"
+    local r
+    for r in $(seq 1 23); do
+        if [ "$r" = 23 ]; then
+            printf '%s5\r\n' "$(printf '2%.0s' $(seq 1 79))" >>"$dir/etapa1.pas"
+        elif [ "$r" = 22 ]; then
+            printf '11113%s4\r\n' "$(printf '1%.0s' $(seq 1 74))" >>"$dir/etapa1.pas"
+        elif [ "$r" = 10 ] && [ -n "$cannon" ]; then
+            printf '%s74\r\n' "$(printf '1%.0s' $(seq 1 78))" >>"$dir/etapa1.pas"
+        else
+            printf '0\r\n' >>"$dir/etapa1.pas"
+        fi
+    done
+}
+
+# From the shell to the stage: the intro (left with Space), the title, the colours black
+# background, yellow figure, light grey walls, blue water, and no instructions.
+to_stage() {
+    # The intro is on the pixel screen; Space ends it.
+    tm send-keys -t t Space
+    wait_for "Versi" || { fail "the title screen did not show"; return 1; }
+    tm send-keys -t t x
+    wait_for "Elija el color del fondo" || { fail "the colour menu did not show"; return 1; }
+    for k in n l p a x; do
+        tm send-keys -t t "$k"
+        sleep 0.1
+    done
+    wait_for "instrucciones" || { fail "the instructions question did not show"; return 1; }
+    tm send-keys -t t n
+    wait_gone "instrucciones" || { fail "the stage did not come"; return 1; }
+}
+
+finish() {
+    if [ "$FAILS" -gt 0 ]; then
+        echo "$FAILS check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}

@@ -11,10 +11,11 @@ namespace plat {
 
 struct Options {
     bool headless = false;
-    std::string keys_file;  // --keys FILE ("-" for standard input)
-    std::string out_file;   // --out FILE
-    bool attrs = false;     // --attrs
-    long idle_ms = 2000;    // --idle MS
+    std::string keys_file;         // --keys FILE ("-" for standard input)
+    std::string out_file;          // --out FILE
+    bool attrs = false;            // --attrs
+    bool png = false;              // --png: text snapshots also as pictures
+    long idle_ms = 2000;           // --idle MS
     std::optional<uint64_t> seed;  // --seed N
     std::optional<int> speed;      // --speed PERCENT
     std::string record_file;       // --record FILE (terminal)

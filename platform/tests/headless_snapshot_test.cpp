@@ -1,5 +1,3 @@
-#include <regex>
-
 #include "platform/headless/snapshot.hpp"
 #include "platform/tests/headless_support.hpp"
 
@@ -47,8 +45,11 @@ TEST_F(SnapshotTest, AttrsAddEachRowsAttributeBytesInHex) {
     auto snaps = snapshots();
     ASSERT_EQ(snaps.size(), 1u);
     ASSERT_EQ(snaps[0].lines.size(), 50u);
-    const std::regex hex("[0-9a-f]{160}");
-    for (std::size_t i = 1; i < 50; i += 2) EXPECT_TRUE(std::regex_match(snaps[0].lines[i], hex));
+    for (std::size_t i = 1; i < 50; i += 2) {
+        const std::string& a = snaps[0].lines[i];
+        EXPECT_EQ(a.size(), 160u);
+        EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+    }
     std::string top = snaps[0].lines[1];
     EXPECT_EQ(top.substr(0, 8), "1e078f70");
     EXPECT_EQ(top.substr(8, 2), "07");

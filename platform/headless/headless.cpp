@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "platform/headless/snapshot.hpp"
@@ -43,8 +44,15 @@ class Headless final : public Frontend {
             return true;
         }
         out_ = std::fopen(c_.out_file.c_str(), "wb");
-        if (!out_) error = "cannot write " + c_.out_file + ": " + std::strerror(errno);
-        return out_ != nullptr;
+        if (!out_) {
+            error = "cannot write " + c_.out_file + ": " + std::strerror(errno);
+            return false;
+        }
+        // Snapshots thrown away (/dev/null) take their pictures with them, rather than
+        // leaving files beside the device.
+        struct stat st;
+        pictures_ = !(::fstat(fileno(out_), &st) == 0 && S_ISCHR(st.st_mode));
+        return true;
     }
 
     void attach(Pc& pc) override {
@@ -134,6 +142,7 @@ class Headless final : public Frontend {
     bool font_tried_ = false;
     bool finished_ = false;
     bool write_failed_ = false;
+    bool pictures_ = true; // PNG files are written
 
     std::string out_file_shown() const { return c_.out_file == "-" ? "" : c_.out_file; }
 
@@ -191,7 +200,8 @@ class Headless final : public Frontend {
         if (pc.graphics || (c_.png && (f = font()))) {
             PngName name = png_name(c_.out_file, snaps_taken_);
             std::string error;
-            if (!write_png(name.path, pc.graphics ? pixel_screen(pc) : text_screen(pc, *f), error))
+            if (pictures_ &&
+                !write_png(name.path, pc.graphics ? pixel_screen(pc) : text_screen(pc, *f), error))
                 complain(error);
             shown = name.file;
         }

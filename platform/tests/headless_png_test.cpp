@@ -336,3 +336,18 @@ TEST_F(HeadlessTest, MissingFontMeansNoTextPngAndAMessage) {
     EXPECT_EQ(snaps[0].header, "--- snap t=0 mode=text 80x25 cursor=1,1");
     EXPECT_FALSE(fs::exists(dir / "out-1.png"));
 }
+
+TEST_F(HeadlessTest, SnapshotsThrownAwayWriteNoPictures) {
+    config.out_file = "/dev/null";
+    config.png = true;
+    start("snap");
+    run([](Pc& p) {
+        p.KEYPRESSED();
+        p.INITGRAPH();
+    });
+    bool left = fs::exists("/dev/null-1.png") || fs::exists("/dev/null-2.png");
+    std::error_code ec;
+    fs::remove("/dev/null-1.png", ec);
+    fs::remove("/dev/null-2.png", ec);
+    EXPECT_FALSE(left);
+}

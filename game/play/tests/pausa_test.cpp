@@ -1,4 +1,5 @@
 // The pause and its screensaver.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -6,6 +7,8 @@
 
 #include "game/play/juego.hpp"
 #include "game/shell/tests/teclado_prueba.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/headless/snapshot.hpp"
 
 namespace {
 
@@ -271,5 +274,49 @@ TEST_P(RedibujoTest, KeyEndsItAndTheStageIsDrawnAgainFromItsFile) {
 
 INSTANTIATE_TEST_SUITE_P(Traje, RedibujoTest,
                          ::testing::Values(Traje{1, {' ', 0x1E}}, Traje{0, {'t', 0x17}}));
+
+// ---------------------------------------------------------------- headless snapshot
+
+// A headless pause with no key: the run ends once its idle time is used up, about a hundred
+// frames into the screensaver, and its last snapshot shows the two striped squares.
+TEST_F(PausaTest, ScreensaverSnapshotShowsTwoStripedSquares) {
+    prueba::Carpeta carpeta;
+    plat::Options o;
+    o.headless = true;
+    o.out_file = "pausa.txt";
+    o.idle_ms = 10001; // the pause's million polls, then about a hundred frames
+    std::string error;
+    auto fe2 = plat::make_headless("", o, pc, error);
+    ASSERT_TRUE(fe2) << error;
+    g.G = 'p';
+    int code = 0;
+    try {
+        quimbaro::PAUSA(g);
+    } catch (const plat::RunEnd& e) {
+        code = e.code;
+    }
+    fe2->finish(pc, code);
+
+    const std::string texto = prueba::leer("pausa.txt");
+    ASSERT_NE(texto.find("mode=graphics 640x480 png=pausa-1.png"), std::string::npos) << texto;
+    ASSERT_TRUE(plat::write_png("esperada.png", plat::pixel_screen(pc), error)) << error;
+    EXPECT_EQ(prueba::leer("pausa-1.png"), prueba::leer("esperada.png"));
+
+    // Square 1 is left of the centre, square 2 right of it; each fills a 62 x 62 box.
+    for (int mitad = 0; mitad < 2; ++mitad) {
+        int x0 = 640, x1 = -1, y0 = 480, y1 = -1, coloreados = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = mitad * 320; x < mitad * 320 + 320; ++x)
+                if (pc.pixels[y * 640 + x] != 0) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    ++coloreados;
+                }
+        SCOPED_TRACE(mitad);
+        EXPECT_EQ(x1 - x0 + 1, 62);
+        EXPECT_EQ(y1 - y0 + 1, 62);
+        EXPECT_GT(coloreados, 62 * 62 * 12 / 15);
+    }
+}
 
 } // namespace

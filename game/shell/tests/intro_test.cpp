@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "game/shell/arranque.hpp"
+#include "game/shell/campana.hpp"
 #include "game/shell/tests/teclado_prueba.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/headless/snapshot.hpp"
 
 namespace {
 
@@ -276,6 +279,49 @@ TEST_F(IntroTest, MinusOneEightyOneIsDrawnThenWrapsInTheNextFirstPass) {
     EXPECT_EQ(g.ANG, -181);
     quimbaro::ANDAR(g);
     EXPECT_EQ(g.ANG, 179);
+}
+
+// ---------------------------------------------------------------- headless snapshot
+
+// The game started headless with no keys stops at its first frame, and the run's last
+// snapshot is a picture of it: shapes mirrored about the horizon, and the viewer's dot.
+TEST(IntroSnapshot, FirstFrameSnapshotShowsPillarsAndPostsAboutTheHorizon) {
+    prueba::Carpeta carpeta;
+    plat::Pc pc;
+    plat::Options o;
+    o.headless = true;
+    o.out_file = "vista.txt";
+    o.seed = 7;
+    std::string error;
+    auto fe = plat::make_headless("", o, pc, error);
+    ASSERT_TRUE(fe) << error;
+    Juego g(pc);
+    int code = 0;
+    try {
+        quimbaro::PROGRAMA(g);
+    } catch (const plat::RunEnd& e) {
+        code = e.code;
+    }
+    fe->finish(pc, code);
+
+    const std::string texto = prueba::leer("vista.txt");
+    ASSERT_NE(texto.find("mode=graphics 640x480 png=vista-1.png"), std::string::npos) << texto;
+    ASSERT_TRUE(plat::write_png("esperada.png", plat::pixel_screen(pc), error)) << error;
+    EXPECT_EQ(prueba::leer("vista-1.png"), prueba::leer("esperada.png"));
+
+    auto pixel = [&](int x, int y) { return pc.pixels[y * plat::kGfxW + x]; };
+    int cuenta[16] = {};
+    for (int y = 0; y < plat::kGfxH; ++y)
+        for (int x = 0; x < plat::kGfxW; ++x) {
+            ++cuenta[pixel(x, y)];
+            if (y == 0 || pixel(x, y) == 2 || pixel(x, 480 - y) == 2) continue;
+            ASSERT_EQ(pixel(x, y), pixel(x, 480 - y)) << x << "," << y;
+        }
+    EXPECT_GT(cuenta[1], 0); // pillars
+    EXPECT_GT(cuenta[4], 0); // the corner posts ahead
+    EXPECT_EQ(cuenta[2], 1); // one step of the track so far
+    EXPECT_EQ(pixel(50, 50), 2);
+    EXPECT_EQ(cuenta[0] + cuenta[1] + cuenta[2] + cuenta[4], plat::kGfxW * plat::kGfxH);
 }
 
 } // namespace

@@ -208,7 +208,7 @@ class TerminalFrontend final : public Frontend {
     void present_sixel(Pc& pc);
     void present_cells(Pc& pc);
     void check_size(Pc& pc);
-    void query_terminal();
+    void query_terminal(Pc& pc);
     void update_size();
     void redraw_all();
     void rebase(const Pc& pc) {
@@ -409,7 +409,8 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
     }
     blink_origin_ = mono_ns();
     update_size();
-    query_terminal();
+    rebase(pc);
+    query_terminal(pc);
     return true;
 }
 
@@ -449,7 +450,7 @@ void TerminalFrontend::attach(Pc& pc) {
 
 // Asks for the text area in pixels and the device attributes; the attributes go last, as a
 // sentinel: every terminal answers them, and after their reply no other is coming.
-void TerminalFrontend::query_terminal() {
+void TerminalFrontend::query_terminal(Pc& pc) {
     if (under_tmux_) return; // tmux swallows sixel images; the character drawing is used
     const char q[] = "\x1b[14t\x1b[c";
     write_all(STDOUT_FILENO, q, sizeof q - 1);
@@ -463,7 +464,10 @@ void TerminalFrontend::query_terminal() {
         uint8_t buf[256];
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) dec_.feed(buf[i]);
+        for (ssize_t i = 0; i < n; ++i) {
+            dec_.feed(buf[i]);
+            take_decoded(pc);
+        }
     }
     sixel_ = dec_.replies().sixel;
     if (px_w_ == 0 && dec_.replies().text_w > 0)
@@ -492,8 +496,10 @@ void TerminalFrontend::read_input(Pc& pc) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) throw RunEnd{1}; // the terminal is gone
     last_byte_ns_ = mono_ns();
-    for (ssize_t i = 0; i < n; ++i) dec_.feed(buf[i]);
-    take_decoded(pc);
+    for (ssize_t i = 0; i < n; ++i) {
+        dec_.feed(buf[i]);
+        take_decoded(pc); // after each byte: the decoder's own queue is short
+    }
 }
 
 void TerminalFrontend::take_decoded(Pc& pc) {

@@ -60,6 +60,17 @@ wait_for() {
     return 1
 }
 
+# wait_line TEXT [SECONDS]: until a whole line of the screen is TEXT.
+wait_line() {
+    local text=$1 limit=${2:-$TIMEOUT} i=0
+    while [ "$i" -lt $((limit * 10)) ]; do
+        screen | grep -qxF -- "$text" && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
 # wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
 wait_gone() {
     local text=$1 limit=${2:-$TIMEOUT} i=0

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                 }
                 continue;
             }
-            std::string text = "tecla " + std::to_string(k);
+            std::string text = std::to_string(line + 1) + ": tecla " + std::to_string(k);
             if (k == 0) text += " " + std::to_string(pc.READKEY());
             pc.GOTOXY(1, 21 + line % 3);
             pc.TEXTCOLOR(7);

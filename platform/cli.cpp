@@ -22,14 +22,14 @@ constexpr std::size_t kMaxScriptBytes = 8 << 20;
 
 enum class Scope : uint8_t { Both, Headless, Terminal };
 
-struct OptionSpec {
+struct OptionInfo {
     std::string_view name;
     std::string_view arg; // empty for a flag
     Scope scope;
     std::string_view help;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"--headless", "", Scope::Headless,
      "run without a terminal: keys from a script, snapshots as text"},
     {"--keys", "FILE", Scope::Headless,
@@ -48,7 +48,7 @@ constexpr OptionSpec kOptions[] = {
     {"--version", "", Scope::Both, "show the version and exit"},
 };
 
-const OptionSpec* find_option(std::string_view name) {
+const OptionInfo* find_option(std::string_view name) {
     for (const auto& o : kOptions)
         if (o.name == name) return &o;
     return nullptr;
@@ -128,8 +128,8 @@ bool read_all(std::FILE* f, std::string& out, std::string& error) {
 
 std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info, Options& out) {
     bool help = false, version = false;
-    const OptionSpec* headless_only = nullptr;
-    const OptionSpec* terminal_only = nullptr;
+    const OptionInfo* headless_only = nullptr;
+    const OptionInfo* terminal_only = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--") {
@@ -141,7 +141,7 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
             break;
         }
         std::string_view name = a.substr(0, a.find('='));
-        const OptionSpec* o = a.substr(0, 2) == "--" ? find_option(name) : nullptr;
+        const OptionInfo* o = a.substr(0, 2) == "--" ? find_option(name) : nullptr;
         if (!o) {
             if (a.substr(0, 1) == "-" && a.size() > 1)
                 return usage_error(info, "unknown option '" + std::string(a) + "'");

@@ -36,7 +36,7 @@ inline constexpr uint64_t kMaxScriptNs = 1000000000000000000; // the whole scrip
 inline constexpr int kMinSpeed = 1;
 inline constexpr int kMaxSpeed = 100000;
 
-// Parses a key script. Returns the first error, leaving out unspecified, or nullopt.
+// Parses a key script. Returns the first error (out is then not to be used), or nullopt.
 std::optional<ScriptError> parse_key_script(std::string_view text, KeyScript& out);
 
 // The key code of a key name (Enter, F1, Alt-N, ...), or nullopt.

@@ -8,6 +8,7 @@
 
 #include "game/shell/campana.hpp"
 #include "game/shell/tests/teclado_prueba.hpp"
+#include "platform/headless/headless.hpp"
 
 namespace {
 
@@ -32,6 +33,22 @@ struct ProgramaTest : ::testing::Test {
         ::chmod("ncc.exe", 0755);
     }
 };
+
+// Rows 1 to 23 hold the stage: every cell on the background, in one of the four colours.
+void etapa_en_colores(const Juego& g) {
+    const std::set<int> elegidos = {g.CF, g.CM, g.CP, g.CA};
+    EXPECT_EQ(elegidos.size(), 4u);
+    std::set<int> vistos;
+    for (int y = 1; y <= 23; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            const uint8_t attr = g.pc.cell(x, y).attr;
+            ASSERT_EQ((attr >> 4) & 7, g.CF & 7) << x << "," << y;
+            ASSERT_TRUE(elegidos.count(attr & 15)) << x << "," << y;
+            vistos.insert(attr & 15);
+        }
+    EXPECT_TRUE(vistos.count(g.CF));
+    EXPECT_TRUE(vistos.count(g.CP));
+}
 
 struct ArranqueTest : ProgramaTest, ::testing::WithParamInterface<Arranque> {};
 
@@ -60,18 +77,7 @@ TEST_P(ArranqueTest, StartUpReachesStageOneDrawnInTheChosenColours) {
     if (!a.colores.empty()) {
         EXPECT_EQ(a.colores, (std::vector<int>{g.CF, g.CM, g.CP, g.CA}));
     }
-    const std::set<int> elegidos = {g.CF, g.CM, g.CP, g.CA};
-    EXPECT_EQ(elegidos.size(), 4u);
-    std::set<int> vistos;
-    for (int y = 1; y <= 23; ++y)
-        for (int x = 1; x <= 80; ++x) {
-            const uint8_t attr = pc.cell(x, y).attr;
-            ASSERT_EQ((attr >> 4) & 7, g.CF & 7) << x << "," << y;
-            ASSERT_TRUE(elegidos.count(attr & 15)) << x << "," << y;
-            vistos.insert(attr & 15);
-        }
-    EXPECT_TRUE(vistos.count(g.CF));
-    EXPECT_TRUE(vistos.count(g.CP));
+    etapa_en_colores(g);
 }
 
 // The title's key is the background colour, or the computer's choice.
@@ -79,5 +85,20 @@ INSTANTIATE_TEST_SUITE_P(Colores, ArranqueTest,
                          ::testing::Values(Arranque{"ByHand", "z", {"ecbz"}, {9, 10, 3, 15}},
                                            Arranque{"ByTheComputer", "d", {"\r"}, {}}),
                          [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// The same start-up from a key script, keys typed at the moments a player would.
+TEST_F(ProgramaTest, KeyScriptFromTheStartReachesStageOne) {
+    plat::Options o;
+    o.headless = true;
+    o.out_file = "arranque.txt";
+    std::string error;
+    auto headless = plat::make_headless("wait:200 Space wait:500 a wait:100 e wait:100 c "
+                                        "wait:100 b wait:100 z wait:200 n wait:500 Esc",
+                                        o, pc, error);
+    ASSERT_TRUE(headless) << error;
+    quimbaro::PROGRAMA(g);
+    EXPECT_EQ((std::vector<int>{g.CF, g.CM, g.CP, g.CA}), (std::vector<int>{1, 10, 3, 15}));
+    etapa_en_colores(g);
+}
 
 } // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "platform/cp437.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Salida {
+    int codigo;
+    std::string texto;
+};
+
+Salida ejecutar(const std::string& orden) {
+    Salida s{-1, ""};
+    FILE* p = ::popen((orden + " 2>&1").c_str(), "r");
+    if (!p) return s;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) s.texto.append(buf.data(), n);
+    int st = ::pclose(p);
+    s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return s;
+}
+
+struct Carpeta {
+    fs::path dir, prev;
+    Carpeta() {
+        prev = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("e2e_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~Carpeta() {
+        fs::current_path(prev);
+        fs::remove_all(dir);
+    }
+    void archivo(const std::string& nombre, const std::string& bytes) {
+        std::ofstream(nombre, std::ios::binary) << bytes;
+    }
+    std::string leer(const std::string& nombre) {
+        std::ifstream f(nombre, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+};
+
+// Rows and attribute lines of the last text snapshot in a headless output.
+struct Pantalla {
+    std::vector<std::string> filas; // UTF-8
+    std::vector<std::string> attrs; // 160 hex digits
+};
+Pantalla ultima(const std::string& out) {
+    Pantalla p;
+    std::istringstream in(out);
+    std::string linea;
+    std::vector<std::string> bloque;
+    std::vector<std::vector<std::string>> bloques;
+    while (std::getline(in, linea)) {
+        if (linea.rfind("--- snap", 0) == 0) {
+            if (!bloque.empty()) bloques.push_back(bloque);
+            bloque.clear();
+        } else {
+            bloque.push_back(linea);
+        }
+    }
+    if (!bloque.empty()) bloques.push_back(bloque);
+    if (bloques.empty()) return p;
+    auto& b = bloques.back();
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+        p.filas.push_back(b[i]);
+        p.attrs.push_back(b[i + 1]);
+    }
+    return p;
+}
+
+std::string utf8(uint8_t b) {
+    std::string s;
+    plat::append_utf8(s, plat::kCp437[b]);
+    return s;
+}
+
+} // namespace
+
+// The whole start of the game, then stage 1 exactly as the stage file says, colours included.
+TEST(Juego, DrawsStageOneInTheChosenColours) {
+    Carpeta c;
+    // One row of every kind of cell, a floor, and the start.
+    std::vector<std::string> filas(23, std::string(79, '1') + "4");
+    filas[2] = "12689" + std::string(74, '1') + "5";
+    filas[9] = "0";
+    filas[19] = "1113" + std::string(75, '1') + "4";
+    filas[20] = std::string(79, '2') + "5";
+    std::string etapa;
+    for (auto& f : filas) etapa += f + "\r\n";
+    c.archivo("uno.pas", etapa);
+    c.archivo("etapas.dat", "uno.pas\r\n");
+    c.archivo("etapa1.dat", "1\r\n");
+    // Intro, title, colours (background blue, figure yellow, walls red, water cyan), no
+    // instructions; then a look at the stage and ESC.
+    c.archivo("k.txt", "wait:100 Space wait:100 a l r c n N wait:2000 snap Esc\n");
+    auto r = ejecutar(std::string(QUIMBARO_BIN) + " --headless --attrs --keys k.txt --out o.txt");
+    ASSERT_EQ(r.codigo, 0) << r.texto;
+    Pantalla p = ultima(c.leer("o.txt"));
+    ASSERT_EQ(p.filas.size(), 25u);
+    const int CF = 1, CM = 14, CP = 4, CA = 3;
+    for (int y = 1; y <= 23; ++y) {
+        std::string esperado, attrs;
+        const std::string& f = filas[y - 1];
+        std::string celdas = f == "0" ? std::string(80, '1') : f;
+        for (char ch : celdas) {
+            uint8_t glifo = 219;
+            int color = CF;
+            switch (ch) {
+            case '2':
+            case '5': color = CP; break;
+            case '3': glifo = 1, color = CM; break;
+            case '6': color = CA; break;
+            case '8': glifo = 't', color = CP; break;
+            case '9': glifo = '?', color = CP; break;
+            default: break;
+            }
+            esperado += utf8(glifo);
+            char h[3];
+            std::snprintf(h, sizeof h, "%02x", (CF << 4) | color);
+            attrs += h;
+        }
+        EXPECT_EQ(p.filas[y - 1], esperado) << "row " << y;
+        EXPECT_EQ(p.attrs[y - 1], attrs) << "row " << y;
+    }
+}
+
+TEST(Juego, MissingStageFileEndsWithAMessage) {
+    Carpeta c;
+    c.archivo("etapas.dat", "falta.pas\r\n");
+    c.archivo("etapa1.dat", "1\r\n");
+    c.archivo("k.txt", "wait:100 Space wait:100 a l r c n N\n");
+    auto r = ejecutar(std::string(QUIMBARO_BIN) + " --headless --keys k.txt --out o.txt");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.texto.find("falta.pas"), std::string::npos) << r.texto;
+}
+
+TEST(Programas, HelpAndVersion) {
+    for (const char* bin : {QUIMBARO_BIN, BREVANTO_BIN}) {
+        std::string nombre = fs::path(bin).filename();
+        auto h = ejecutar(std::string(bin) + " --help");
+        EXPECT_EQ(h.codigo, 0) << bin;
+        EXPECT_NE(h.texto.find("--headless"), std::string::npos) << h.texto;
+        auto v = ejecutar(std::string(bin) + " --version");
+        EXPECT_EQ(v.codigo, 0);
+        EXPECT_NE(v.texto.find(nombre), std::string::npos) << v.texto;
+        auto m = ejecutar(std::string(bin) + " --no-such-option");
+        EXPECT_EQ(m.codigo, 2);
+    }
+}

@@ -1,12 +1,23 @@
 #include <cstdio>
 
 #include "game/shell/campana.hpp"
+#include "game/shell/comprobar.hpp"
 #include "platform/cli.hpp"
 
 int main(int argc, char** argv) {
-    const plat::ProgramInfo info{"quimbaro", "A platform game for the 80 x 25 text screen.", "", 25};
+    const plat::ProgramInfo info{
+        "quimbaro", "A platform game for the 80 x 25 text screen.",
+        "Stage checker:\n"
+        "  quimbaro --check FILE...\n"
+        "      reports each stage file's layout problems, searches for a key script that wins\n"
+        "      it, prints the script and replays it through the game; exit code 1 when a\n"
+        "      stage has layout errors or no winning script was found\n",
+        25};
     plat::Options o;
     if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
+    // The stage checker for authors: no front-end, a report on standard output.
+    if (!o.rest.empty() && o.rest[0] == "--check")
+        return quimbaro::comprobar_archivos({o.rest.begin() + 1, o.rest.end()}, stdout);
     plat::Pc pc;
     int code = 0;
     auto fe = plat::make_frontend(o, info, pc, code);

@@ -1,0 +1,62 @@
+// The stage checker (quimbaro --check): reports a stage file's layout problems, searches the
+// real play engine for a key script that wins the stage, and replays that script through the
+// real game over several seeds.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quimbaro {
+
+// One layout problem. Line and column are 1-based; column 0 stands for the whole line.
+struct NotaFormato {
+    bool error = false; // errors make the stage fail; warnings only inform
+    int linea = 0;
+    int columna = 0;
+    std::string texto;
+};
+
+// The layout report of a stage file's bytes, in file order.
+std::vector<NotaFormato> revisar_formato(std::string_view datos);
+
+struct OpcionesComprobar {
+    int semillas = 4;                 // replays of the solution, seeds 1..semillas
+    std::size_t max_estados = 200000; // search budget, engine states tried
+};
+
+// The end of one replay through the real game.
+struct Repeticion {
+    uint64_t semilla = 0;
+    bool gano = false;
+    std::string detalle; // how it ended, for the report
+};
+
+struct Informe {
+    std::vector<NotaFormato> notas;
+    bool error_formato = false;
+    std::optional<std::string> guion; // a winning key script, in the headless script format
+    std::string motivo;               // why there is none
+    std::size_t estados = 0;          // engine states the search tried
+    double segundos_guion = 0;        // emulated length of the script
+    std::vector<Repeticion> repeticiones;
+    double segundos = 0; // real time the check took
+
+    bool repeticiones_ganadas() const {
+        if (repeticiones.empty()) return false;
+        for (const auto& r : repeticiones)
+            if (!r.gano) return false;
+        return true;
+    }
+    bool aprobada() const { return !error_formato && guion && repeticiones_ganadas(); }
+};
+
+// Checks one stage file's bytes.
+Informe comprobar_etapa(std::string_view datos, const OpcionesComprobar& opciones = {});
+
+// quimbaro --check FILE...: one report per file on out; 0 when every stage passed.
+int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out);
+
+} // namespace quimbaro

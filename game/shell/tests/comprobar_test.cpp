@@ -1,0 +1,297 @@
+#include "game/shell/comprobar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "game/play/claves.hpp"
+#include "game/shell/campana.hpp"
+#include "platform/headless/keyscript.hpp"
+#include "platform/pc.hpp"
+
+using namespace quimbaro;
+
+namespace {
+
+// A stage drawn as rows of text: '#' wall, ' ' empty, 'S' start, '~' water, 'o' cannon,
+// 't' suit, '?' mystery. Rows not given are empty; a row's 80th cell is written '4' or '5'.
+std::string etapa(const std::map<int, std::string>& filas) {
+    std::string out;
+    for (int y = 1; y <= 23; ++y) {
+        std::string arte = filas.count(y) ? filas.at(y) : "";
+        arte.resize(80, ' ');
+        for (int x = 0; x < 80; ++x) {
+            char c = arte[static_cast<std::size_t>(x)];
+            const bool ultima = x == 79;
+            switch (c) {
+            case '#': out += ultima ? '5' : '2'; break;
+            case 'S': out += '3'; break;
+            case '~': out += '6'; break;
+            case 'o': out += '7'; break;
+            case 't': out += '8'; break;
+            case '?': out += '9'; break;
+            default: out += ultima ? '4' : '1'; break;
+            }
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+// A floor along row 23 and the figure at (3, 22).
+std::map<int, std::string> llano() {
+    return {{22, "  S"}, {23, std::string(80, '#')}};
+}
+
+// Where line n (1-based) of a stage file of full rows begins.
+std::size_t inicio_de_linea(int n) {
+    return static_cast<std::size_t>(n - 1) * 82;
+}
+
+struct CasoFormato {
+    const char* nombre;
+    std::string datos;
+    bool error; // the note expected first
+    int linea;
+    int columna;
+    const char* dice;
+};
+
+std::string cambiar(std::string s, std::size_t at, std::size_t n, const std::string& por) {
+    return s.replace(at, n, por);
+}
+
+std::vector<CasoFormato> casos_formato() {
+    const std::string bien = etapa(llano());
+    std::map<int, std::string> dos = llano();
+    dos[10] = "     S";
+    std::map<int, std::string> muchos = llano();
+    muchos[5] = " " + std::string(51, 'o');
+    std::map<int, std::string> borde = llano();
+    borde[12] = std::string(79, ' ') + "~";
+    return {
+        {"short row", cambiar(bien, inicio_de_linea(4), 1, ""), true, 4, 80, "79 cells"},
+        {"long row", cambiar(bien, inicio_de_linea(6), 0, "1"), true, 6, 81, "81 cells"},
+        {"letter in a row", cambiar(bien, inicio_de_linea(7) + 9, 1, "x"), true, 7, 10,
+         "'x' is no cell"},
+        {"zero inside a row", cambiar(bien, inicio_de_linea(8) + 2, 1, "0"), true, 8, 3,
+         "'0' inside a row"},
+        {"lone CR", cambiar(bien, inicio_de_linea(9) + 81, 1, ""), true, 9, 81, "lone CR"},
+        {"25 lines", bien + bien.substr(0, 164), true, 25, 0, "more than 24 lines"},
+        {"no start", cambiar(bien, inicio_de_linea(22) + 2, 1, "1"), true, 0, 0, "no start"},
+        {"51 cannons", etapa(muchos), true, 5, 52, "51 cannons"},
+        {"two starts", etapa(dos), false, 10, 6, "2 starts"},
+        {"water in column 80", etapa(borde), false, 12, 80, "column 80 holds water"},
+        {"bytes after Ctrl-Z", bien + "\x1a" + "junk", false, 24, 1, "4 bytes after a Ctrl-Z"},
+        {"empty line at the end", bien + "\r\n", false, 24, 1, "empty line after the last row"},
+    };
+}
+
+} // namespace
+
+TEST(RevisarFormato, AStageAsTheEditorWritesItHasNoNotes) {
+    std::string bien = etapa(llano());
+    ASSERT_EQ(bien.size(), 1886u);
+    EXPECT_TRUE(revisar_formato(bien).empty());
+}
+
+TEST(RevisarFormato, RowsOfALoneZeroAndLineFeedsAloneAreFine) {
+    std::string s = etapa(llano());
+    s.replace(inicio_de_linea(3), 80, "0");
+    std::string lf;
+    for (char c : s)
+        if (c != '\r') lf += c;
+    EXPECT_TRUE(revisar_formato(s).empty());
+    EXPECT_TRUE(revisar_formato(lf).empty());
+}
+
+TEST(RevisarFormato, ReportsEachProblemWhereItIs) {
+    for (const CasoFormato& c : casos_formato()) {
+        SCOPED_TRACE(c.nombre);
+        auto notas = revisar_formato(c.datos);
+        ASSERT_FALSE(notas.empty());
+        const NotaFormato* n = nullptr;
+        for (const auto& m : notas)
+            if (m.texto.find(c.dice) != std::string::npos) n = &m;
+        ASSERT_NE(n, nullptr) << notas.front().texto;
+        EXPECT_EQ(n->error, c.error);
+        EXPECT_EQ(n->linea, c.linea);
+        EXPECT_EQ(n->columna, c.columna);
+        // Only what is wrong is reported as an error.
+        for (const auto& m : notas) {
+            if (&m != n) {
+                EXPECT_FALSE(m.error && !c.error) << m.texto;
+            }
+        }
+    }
+}
+
+namespace {
+
+struct CasoBusqueda {
+    const char* nombre;
+    std::map<int, std::string> filas;
+    bool ganable;
+};
+
+std::vector<CasoBusqueda> casos_busqueda() {
+    std::map<int, std::string> muro = llano();
+    for (int y = 1; y <= 21; ++y) muro[y] = std::string(39, ' ') + "#";
+    muro[22] = "  S" + std::string(36, ' ') + "#";
+
+    std::map<int, std::string> misterio = llano();
+    misterio[23] = std::string(30, '#') + std::string(16, '?') + std::string(34, '#');
+    std::map<int, std::string> saltable = llano();
+    saltable[23] = std::string(30, '#') + "???" + std::string(47, '#');
+
+    const std::string suelo(80, '#');
+    std::string agua = std::string(29, '#') + std::string(21, '~') + std::string(30, '#');
+    std::map<int, std::string> piscina = {
+        {19, "  S      t"}, {20, agua}, {21, agua}, {22, agua}, {23, suelo}};
+    std::map<int, std::string> sin_traje = piscina;
+    sin_traje[19] = "  S";
+
+    // A ball flies along the figure's row, and the cannon itself is in the way.
+    std::map<int, std::string> canon = {
+        {22, std::string(19, ' ') + "#    S" + std::string(34, ' ') + "o"},
+        {21, std::string(19, ' ') + "#"},
+        {23, suelo}};
+
+    return {
+        {"walk to the right edge", llano(), true},
+        {"a wall from floor to ceiling", muro, false},
+        {"a floor of mystery cells too wide to jump", misterio, false},
+        {"three mystery cells to jump over", saltable, true},
+        {"a pool crossed with the suit", piscina, true},
+        {"the same pool without a suit", sin_traje, false},
+        {"a cannon in the way", canon, true},
+    };
+}
+
+} // namespace
+
+TEST(ComprobarEtapa, FindsAWinningScriptExactlyWhenThereIsOne) {
+    for (const CasoBusqueda& c : casos_busqueda()) {
+        SCOPED_TRACE(c.nombre);
+        Informe inf = comprobar_etapa(etapa(c.filas), {2, 200000});
+        EXPECT_FALSE(inf.error_formato);
+        EXPECT_EQ(inf.aprobada(), c.ganable) << inf.motivo;
+        if (!c.ganable) {
+            EXPECT_FALSE(inf.guion.has_value());
+            EXPECT_NE(inf.motivo.find("no winning key script"), std::string::npos) << inf.motivo;
+            continue;
+        }
+        ASSERT_TRUE(inf.guion.has_value()) << inf.motivo;
+        // The script is one the headless front-end reads, and every replay won with it.
+        plat::KeyScript ks;
+        EXPECT_FALSE(plat::parse_key_script(*inf.guion, ks).has_value());
+        EXPECT_FALSE(ks.keys.empty());
+        ASSERT_EQ(inf.repeticiones.size(), 2u);
+        for (const auto& r : inf.repeticiones) EXPECT_TRUE(r.gano) << r.detalle;
+    }
+}
+
+TEST(ComprobarEtapa, DoesNotSearchAStageWithLayoutErrors) {
+    std::string s = etapa(llano());
+    s.erase(inicio_de_linea(5), 1);
+    Informe inf = comprobar_etapa(s);
+    EXPECT_TRUE(inf.error_formato);
+    EXPECT_FALSE(inf.guion.has_value());
+    EXPECT_EQ(inf.estados, 0u);
+    EXPECT_FALSE(inf.aprobada());
+}
+
+namespace {
+
+std::string leer_todo(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    char b[4096];
+    for (std::size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
+    return s;
+}
+
+void escribir(const std::string& nombre, const std::string& datos) {
+    std::ofstream(nombre, std::ios::binary) << datos;
+}
+
+} // namespace
+
+TEST(ComprobarArchivos, ExitCodeAndReportPerFile) {
+    std::string bien = etapa(llano());
+    std::string roto = bien;
+    roto.erase(inicio_de_linea(5), 1);
+    escribir("comprobar_bien.pas", bien);
+    escribir("comprobar_roto.pas", roto);
+    std::remove("comprobar_falta.pas");
+
+    struct Caso {
+        std::vector<std::string> archivos;
+        int codigo;
+        std::vector<std::string> dice;
+    } casos[] = {
+        {{"comprobar_bien.pas"},
+         0,
+         {"comprobar_bien.pas: winning script", "replay: won 4 of 4 seeds", "passed"}},
+        {{"comprobar_roto.pas"}, 1, {"comprobar_roto.pas:5:80: error: 79 cells", "FAILED"}},
+        {{"comprobar_falta.pas"}, 1, {"comprobar_falta.pas: error: cannot read the file"}},
+        {{"comprobar_bien.pas", "comprobar_roto.pas"}, 1, {"passed", "FAILED"}},
+        {{}, 2, {"usage: quimbaro --check FILE..."}},
+    };
+    for (const Caso& c : casos) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(comprobar_archivos(c.archivos, out), c.codigo);
+        std::string texto = leer_todo(out);
+        std::fclose(out);
+        for (const auto& d : c.dice) EXPECT_NE(texto.find(d), std::string::npos) << texto;
+    }
+}
+
+// The campaign that ships with the game: fourteen stages, each named in the list, each as
+// the editor writes it.
+TEST(CampanaIncluida, FourteenStagesInTheEditorsFormat) {
+    std::map<std::string, std::string_view> archivos(campana_incluida().begin(),
+                                                     campana_incluida().end());
+    ASSERT_TRUE(archivos.count("etapas.dat"));
+    ASSERT_TRUE(archivos.count("etapa1.dat"));
+    EXPECT_EQ(plat::parse_number(archivos["etapa1.dat"]), 14.0);
+    std::string lista(archivos["etapas.dat"]);
+    std::vector<std::string> nombres;
+    for (std::size_t i = 0, j; i < lista.size(); i = j + 2) {
+        j = lista.find("\r\n", i);
+        ASSERT_NE(j, std::string::npos) << "every name ends with CR LF";
+        nombres.push_back(lista.substr(i, j - i));
+    }
+    ASSERT_EQ(nombres.size(), 14u);
+    for (const auto& n : nombres) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(archivos.count(n));
+        EXPECT_EQ(archivos[n].size(), 1886u);
+        EXPECT_TRUE(revisar_formato(archivos[n]).empty());
+    }
+}
+
+// The manual lists the passwords of stages 1 to 4, as the game holds them, and no other.
+TEST(Manual, ListsThePasswordsOfTheFirstFourStagesOnly) {
+    const char* fuente = std::getenv("QUIMBARO_SOURCE_DIR");
+    ASSERT_NE(fuente, nullptr);
+    std::ifstream f(std::string(fuente) + "/docs/manual.md");
+    ASSERT_TRUE(f) << "docs/manual.md";
+    std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (int k = 1; k <= kClaves; ++k) {
+        SCOPED_TRACE(k);
+        char clave[16];
+        std::snprintf(clave, sizeof clave, "%.0f", static_cast<double>(kClave[k - 1]));
+        char fila[32];
+        std::snprintf(fila, sizeof fila, "| %d | %s |", k, clave);
+        if (k <= 4)
+            EXPECT_NE(texto.find(fila), std::string::npos);
+        else
+            EXPECT_EQ(texto.find(clave), std::string::npos);
+    }
+}

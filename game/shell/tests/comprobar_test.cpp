@@ -10,6 +10,7 @@
 
 #include "game/play/claves.hpp"
 #include "game/shell/campana.hpp"
+#include "platform/headless/headless.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "platform/pc.hpp"
 
@@ -293,5 +294,31 @@ TEST(Manual, ListsThePasswordsOfTheFirstFourStagesOnly) {
             EXPECT_NE(texto.find(fila), std::string::npos);
         else
             EXPECT_EQ(texto.find(clave), std::string::npos);
+    }
+}
+
+// Each of the fourteen passwords, typed in the first stage, leads to its own stage file.
+TEST(CampanaIncluida, EachPasswordOpensItsStage) {
+    std::map<std::string, std::string_view> archivos(campana_incluida().begin(),
+                                                     campana_incluida().end());
+    for (int k = 1; k <= kClaves; ++k) {
+        SCOPED_TRACE(k);
+        plat::Pc pc;
+        pc.overlay = &campana_incluida();
+        plat::Options o;
+        o.headless = true;
+        o.out_file = "/dev/null";
+        o.idle_ms = 100;
+        char guion[64];
+        std::snprintf(guion, sizeof guion, "wait:500 c wait:200 \"%.0f\" Enter",
+                      static_cast<double>(kClave[k - 1]));
+        std::string error;
+        auto fe = plat::make_headless(guion, o, pc, error);
+        ASSERT_NE(fe, nullptr) << error;
+        Juego g(pc);
+        EXPECT_THROW(CAMPANA(g), plat::RunEnd); // the script ends while stage k is played
+        EXPECT_EQ(g.AA, k);
+        std::string leido(reinterpret_cast<const char*>(&g.J[1]), static_cast<std::size_t>(g.D));
+        EXPECT_EQ(leido, archivos["etapa" + std::to_string(k) + ".pas"]);
     }
 }

@@ -38,7 +38,7 @@ int16_t leer_juego(const uint8_t* data, int n, int8_t (&Q)[kCols + 1][kGameRows 
             continue;
         }
         if (dentro) Q[col][fila] = static_cast<int8_t>(code);
-        if (ch == '7' && canones < INT16_MAX) ++canones;
+        if (ch == '7' && dentro && canones < INT16_MAX) ++canones; // only cannons in the grid
         // A row also ends after its 80th cell, so no cell lands beyond column 80.
         if (fin_de_fila(ch) || col == kCols) {
             ++fila;

@@ -122,6 +122,10 @@ TEST(LectorDelJuego, NothingLandsOutsideTheGrid) {
     for (int i = 0; i < 30; ++i) treinta += fila(i == 23 ? '6' : '2', '5');
     g.leer(treinta);
     EXPECT_EQ(g.Q[1][24], 3); // a 24th line fills row 24; later lines are ignored
+    Juego h;
+    std::string canones;
+    for (int i = 0; i < 26; ++i) canones += "75\r\n";
+    EXPECT_EQ(h.leer(canones), 24); // cannons of lines that land nowhere are not counted
 }
 
 TEST(LectorDelEditor, SavedStageLoadsBackByPosition) {

@@ -4,10 +4,10 @@
 #include "game/shell/comprobar.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <queue>
 #include <sstream>
@@ -798,13 +798,18 @@ int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out)
         trabajos[i].datos = ss.str();
         trabajos[i].leido = !f.bad();
     }
-    // The stages are independent: check them side by side.
-    std::vector<std::future<void>> hilos;
-    for (auto& t : trabajos)
-        if (t.leido)
-            hilos.push_back(
-                std::async(std::launch::async, [&t] { t.informe = comprobar_etapa(t.datos); }));
-    for (auto& h : hilos) h.get();
+    // The stages are independent: check them side by side, a few at a time.
+    std::atomic<std::size_t> proximo{0};
+    auto trabajar = [&] {
+        for (std::size_t i; (i = proximo++) < trabajos.size();)
+            if (trabajos[i].leido) trabajos[i].informe = comprobar_etapa(trabajos[i].datos);
+    };
+    std::size_t cuantos =
+        std::min<std::size_t>(trabajos.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> hilos;
+    for (std::size_t i = 1; i < cuantos; ++i) hilos.emplace_back(trabajar);
+    trabajar();
+    for (auto& h : hilos) h.join();
 
     int fallos = 0;
     for (std::size_t i = 0; i < archivos.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "game/play/claves.hpp"
 #include "game/shell/campana.hpp"
+#include "game/shell/tests/teclado_prueba.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "platform/pc.hpp"
@@ -223,6 +224,7 @@ void escribir(const std::string& nombre, const std::string& datos) {
 } // namespace
 
 TEST(ComprobarArchivos, ExitCodeAndReportPerFile) {
+    prueba::Carpeta carpeta; // the files live and die in a folder of their own
     std::string bien = etapa(llano());
     std::string roto = bien;
     roto.erase(inicio_de_linea(5), 1);

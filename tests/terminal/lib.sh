@@ -151,22 +151,28 @@ expect_restored() {
     fi
 }
 
-# A stage folder: the stage list, the count and one stage 80 x 23 with a floor, the start at
-# column 5 of row 22, and (with "cannon") a cannon at column 79 of row 10.
+# rep CHAR N: CHAR N times.
+rep() { head -c "$2" /dev/zero | tr '\0' "$1"; }
+
+# make_campaign DIR [cannon] [START]: a stage folder with the stage list, the count and one
+# stage of 80 x 23 cells: a floor of walls on row 23, the start at column START (default 5) of
+# row 22, and with "cannon" a cannon at column 79 of row 10.
 make_campaign() {
-    local dir=$1 cannon=${2:-}
+    local dir=$1 cannon=${2:-} start=${3:-5}
     mkdir -p "$dir"
     printf 'etapa1.pas\r\n' >"$dir/etapas.dat"
     printf '1\r\n' >"$dir/etapa1.dat"
     : >"$dir/etapa1.pas"
-    local r
+    local r before after
+    before=$(rep 1 $((start - 1)))
+    after=$(rep 1 $((79 - start)))
     for r in $(seq 1 23); do
         if [ "$r" = 23 ]; then
-            printf '%s5\r\n' "$(printf '2%.0s' $(seq 1 79))" >>"$dir/etapa1.pas"
+            printf '%s5\r\n' "$(rep 2 79)" >>"$dir/etapa1.pas"
         elif [ "$r" = 22 ]; then
-            printf '11113%s4\r\n' "$(printf '1%.0s' $(seq 1 74))" >>"$dir/etapa1.pas"
-        elif [ "$r" = 10 ] && [ -n "$cannon" ]; then
-            printf '%s74\r\n' "$(printf '1%.0s' $(seq 1 78))" >>"$dir/etapa1.pas"
+            printf '%s3%s4\r\n' "$before" "$after" >>"$dir/etapa1.pas"
+        elif [ "$r" = 10 ] && [ "$cannon" = cannon ]; then
+            printf '%s74\r\n' "$(rep 1 78)" >>"$dir/etapa1.pas"
         else
             printf '0\r\n' >>"$dir/etapa1.pas"
         fi
@@ -174,14 +180,20 @@ make_campaign() {
 }
 
 # From the shell to the stage: the intro (left with Space), the title, the colours black
-# background, yellow figure, light grey walls, blue water, and no instructions.
+# background, yellow figure, light grey walls, blue water (a fifth colour key is read and
+# has no effect), and no instructions.
 to_stage() {
-    # The intro is on the pixel screen; Space ends it.
-    tm send-keys -t t Space
-    wait_for "Versi" || { fail "the title screen did not show"; return 1; }
-    tm send-keys -t t x
+    # The intro is on the pixel screen (half-blocks in tmux); Space ends it once it runs.
+    wait_for "▀" || { fail "the intro did not show"; return 1; }
+    local i
+    for i in 1 2 3 4 5; do
+        tm send-keys -t t Space
+        wait_for "Versi" 3 && break
+        screen | grep -qF "Elija el color" && break
+    done
+    screen | grep -qF "Elija el color" || tm send-keys -t t x
     wait_for "Elija el color del fondo" || { fail "the colour menu did not show"; return 1; }
-    for k in n l p a x; do
+    for k in n l p a n; do
         tm send-keys -t t "$k"
         sleep 0.1
     done

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The game in tmux, played as a player would: the intro, the title, the colours, then a stage
+# in its glyphs and colours; the figure walks, a cannonball flies, ESC ends the game. The
+# external utility gets the terminal in its normal mode, and the screen is redrawn after it.
+. "$(dirname "$0")/lib.sh"
+
+make_campaign "$WORK/c" cannon
+# The utility records the terminal modes it was handed.
+cat >"$WORK/c/ncc.exe" <<'UTIL'
+#!/bin/sh
+{ [ -t 0 ] && echo tty; stty -a; echo "args: $*"; } >ncc.out 2>&1
+UTIL
+chmod +x "$WORK/c/ncc.exe"
+
+start_shell tmux-256color 100 30
+run "cd $WORK/c && echo MARK-game && $QUIMBARO_BIN; echo rc=\$?"
+to_stage || finish
+
+if grep -q '^tty$' "$WORK/c/ncc.out" && grep -qw icanon "$WORK/c/ncc.out" &&
+    grep -qE '(^| )echo( |$)' "$WORK/c/ncc.out" && grep -q 'args: /set tolv' "$WORK/c/ncc.out"; then
+    ok "the utility ran on the terminal in normal mode"
+else
+    fail "the utility was not handed the terminal in normal mode: $(tr '\n' ' ' <"$WORK/c/ncc.out" | head -c 300)"
+fi
+
+# Colours black (16 on the cube), yellow figure (227), light grey walls (248).
+expect_cell 22 5 "☺ 227 16 -" && ok "the figure at its start" || fail "figure"
+expect_cell 22 1 "█ 16 16 -" && ok "an empty cell, a block in the background colour" || fail "empty cell"
+expect_cell 23 40 "█ 248 16 -" && ok "a wall in the wall colour" || fail "wall"
+expect_cell 10 79 "o 248 16 -" && ok "the cannon" || fail "cannon"
+
+# A cannonball flies left along row 10.
+ball_col() { screen | sed -n 10p | sed 's/\*.*//' | wc -m; }
+a=$(ball_col)
+sleep 0.5
+b=$(ball_col)
+[ "$b" -lt "$a" ] && [ "$b" -gt 0 ] && ok "the cannonball flies ($a to $b)" || fail "no cannonball flying ($a, $b)"
+
+# Walking right, one cell a key, and back.
+tm send-keys -t t 6
+expect_cell 22 6 "☺ 227 16 -" && ok "walked right" || fail "did not walk right"
+expect_cell 22 5 "  227 16 -" && ok "the cell left behind is blank" || fail "cell left behind"
+tm send-keys -t t 6
+expect_cell 22 7 "☺ 227 16 -" && ok "walked right again" || fail "did not walk right again"
+tm send-keys -t t KP4
+expect_cell 22 6 "☺ 227 16 -" && ok "walked left on the keypad" || fail "did not walk left on the keypad"
+
+tm send-keys -t t Escape
+wait_for "rc=0" || fail "ESC did not end the game with exit code 0"
+expect_restored "after ESC" MARK-game
+finish

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -409,15 +410,19 @@ bool Pc::reset(TextFile& t, const std::string& name) {
                 return t.f != nullptr;
             }
     if (name.empty()) return false;
-    t.f = std::fopen(name.c_str(), "rb");
-    if (!t.f) return false;
+    // Opened without blocking, so a named pipe or a device in place of a file cannot hang the
+    // program; only a plain file is read.
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fileno(t.f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(t.f);
-        t.f = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return false;
     }
-    return true;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    t.f = ::fdopen(fd, "rb");
+    if (!t.f) ::close(fd);
+    return t.f != nullptr;
 }
 
 bool Pc::rewrite(TextFile& t, const std::string& name, bool atomic) {
@@ -429,11 +434,28 @@ bool Pc::rewrite(TextFile& t, const std::string& name, bool atomic) {
     t.atomic = atomic;
     if (name.empty()) return false;
     if (atomic) {
-        t.temp_name = "." + name + ".tmp" + std::to_string(::getpid());
-        t.f = std::fopen(t.temp_name.c_str(), "wb");
-        if (!t.f) t.temp_name.clear();
+        // A short name of its own in the same folder, so that any name that can be written
+        // can also be written atomically, and the rename stays within one file system.
+        auto slash = name.rfind('/');
+        std::string temp =
+            (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + ".guardando-XXXXXX";
+        int fd = ::mkstemp(temp.data());
+        if (fd >= 0) {
+            t.f = ::fdopen(fd, "wb");
+            if (t.f)
+                t.temp_name = temp;
+            else
+                ::close(fd), std::remove(temp.c_str());
+        }
     } else {
-        t.f = std::fopen(name.c_str(), "wb");
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) ::close(fd), fd = -1;
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            t.f = ::fdopen(fd, "wb");
+            if (!t.f) ::close(fd);
+        }
     }
     return t.f != nullptr;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 #include "platform/cp437.hpp"
 #include "platform/pc.hpp"
@@ -520,4 +521,25 @@ TEST_F(FileTest, ExecStartsOnlyAProgramOfThisFolder) {
     pc.EXEC("../prog.sh", "x");
     pc.EXEC("falta.exe", "/set tolv");
     EXPECT_FALSE(fs::exists("salida.txt"));
+}
+
+TEST_F(FileTest, AtomicWriteWorksForTheLongestNames) {
+    const std::string largo = "etapa" + std::string(240, '7') + ".pas";
+    TextFile t;
+    ASSERT_TRUE(pc.rewrite(t, largo, true));
+    EXPECT_TRUE(pc.write(t, "x"));
+    EXPECT_TRUE(pc.close(t));
+    EXPECT_EQ(leer_todo(largo), "x");
+}
+
+TEST_F(FileTest, NamedPipeInPlaceOfAFileNeitherHangsNorReads) {
+    ASSERT_EQ(::mkfifo("tubo.pas", 0600), 0);
+    TextFile t;
+    EXPECT_FALSE(pc.reset(t, "tubo.pas"));
+    EXPECT_FALSE(pc.rewrite(t, "tubo.pas"));
+    TextFile u;
+    ASSERT_TRUE(pc.rewrite(u, "tubo.pas", true)); // the new file takes the pipe's place
+    EXPECT_TRUE(pc.write(u, "x"));
+    EXPECT_TRUE(pc.close(u));
+    EXPECT_EQ(leer_todo("tubo.pas"), "x");
 }

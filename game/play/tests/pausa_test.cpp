@@ -141,6 +141,33 @@ TEST_F(PausaTest, KeyPEndsThePauseAndIsLeftForTheNextTick) {
     EXPECT_EQ(pc.READKEY(), 'p');
 }
 
+// Through the tick: the key that ends a pause is read by the next tick.
+TEST_F(PausaTest, TickAfterThePauseReadsTheKeyThatEndedIt) {
+    g.Z3 = 0; // no cannonballs in the way
+    g.F = 1;
+    pc.push_key('p');
+    fe.luego("6", 50);
+    quimbaro::DOS(g); // pauses; "6" ends the pause
+    EXPECT_EQ(g.SALV, 50);
+    EXPECT_EQ(g.X, 3);
+    quimbaro::DOS(g); // walks right
+    EXPECT_EQ(g.X, 4);
+    EXPECT_FALSE(pc.key_waiting());
+}
+
+TEST_F(PausaTest, PEndsThePauseAndPausesAgainAtOnce) {
+    g.Z3 = 0;
+    g.F = 1;
+    pc.push_key('p');
+    fe.luego("p", 50).luego("x", 70);
+    quimbaro::DOS(g);
+    EXPECT_EQ(g.SALV, 50);
+    quimbaro::DOS(g); // its key "p" pauses again, until "x"
+    EXPECT_EQ(g.SALV, 70);
+    ASSERT_TRUE(pc.key_waiting());
+    EXPECT_EQ(pc.READKEY(), 'x');
+}
+
 // ---------------------------------------------------------------- the screensaver
 
 struct Protector : PausaTest {

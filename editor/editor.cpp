@@ -70,15 +70,9 @@ bool cargar(Brevanto& b) {
     stage::CargaEditor carga;
     b.T = carga.T;
     b.TT = carga.TT;
-    int previo = -1;
-    for (int c; (c = b.pc.read_char(b.F)) >= 0; previo = c) {
+    for (int c; (c = b.pc.read_char(b.F)) >= 0;) {
         b.CH = static_cast<uint8_t>(c);
-        // A lone LF is a line end of two positions, as CR LF is, so files with LF line
-        // ends keep their rows.
-        if (b.CH == '\n' && previo != '\r') carga.aplicar('\r', b.A);
-        // Position 82 has no cell: a "0" there must not empty the row.
-        const bool sin_celda = b.CH == '0' && carga.T == stage::kEditorCols;
-        carga.aplicar(sin_celda ? static_cast<uint8_t>('\r') : b.CH, b.A);
+        carga.aplicar(b.CH, b.A);
         b.T = carga.T;
         b.TT = carga.TT;
     }

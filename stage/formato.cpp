@@ -52,6 +52,12 @@ int16_t leer_juego(const uint8_t* data, int n, int8_t (&Q)[kCols + 1][kGameRows 
 }
 
 void CargaEditor::aplicar(uint8_t ch, uint8_t (&A)[kEditorCols + 1][kEditorRows + 1]) {
+    if (ch == '\n' && previo != '\r') posicion('\r', A);
+    previo = ch;
+    posicion(ch == '0' && T == kEditorCols ? static_cast<uint8_t>('\r') : ch, A);
+}
+
+void CargaEditor::posicion(uint8_t ch, uint8_t (&A)[kEditorCols + 1][kEditorRows + 1]) {
     ++T;
     bool fila_ok = TT >= 1 && TT <= kEditorRows;
     bool celda_ok = fila_ok && T >= 1 && T <= kEditorCols;

@@ -25,11 +25,17 @@ bool fin_de_fila(uint8_t ch);
 int16_t leer_juego(const uint8_t* data, int n, int8_t (&Q)[kCols + 1][kGameRows + 1]);
 
 // The editor's position-counting reader, one character at a time.
+// A lone LF (not after a CR) is a line end of two positions, as CR LF is, so files with LF
+// line ends keep their rows; a "0" at position 82 has no cell and empties nothing.
 struct CargaEditor {
     int32_t T = 0;  // position in the current row
     int32_t TT = 1; // current row
+    int previo = -1;
     // A is indexed [x][y] with x 1..81, y 1..24.
     void aplicar(uint8_t ch, uint8_t (&A)[kEditorCols + 1][kEditorRows + 1]);
+
+  private:
+    void posicion(uint8_t ch, uint8_t (&A)[kEditorCols + 1][kEditorRows + 1]);
 };
 
 // Editor cell states.

@@ -200,16 +200,8 @@ std::vector<NotaFormato> revisar_formato(std::string_view datos) {
     if (!error_de_linea) {
         uint8_t A[stage::kEditorCols + 1][stage::kEditorRows + 1];
         std::memset(A, 0xFF, sizeof A);
-        // Fed as the editor's load feeds it: a lone LF is a line end of two positions, and a
-        // "0" at position 82 has no cell to empty.
         stage::CargaEditor carga;
-        int previo = -1;
-        for (uint8_t c : std::string_view(cuerpo)) {
-            if (c == '\n' && previo != '\r') carga.aplicar('\r', A);
-            const bool sin_celda = c == '0' && carga.T == stage::kEditorCols;
-            carga.aplicar(sin_celda ? static_cast<uint8_t>('\r') : c, A);
-            previo = c;
-        }
+        for (uint8_t c : std::string_view(cuerpo)) carga.aplicar(c, A);
         bool visto = false;
         for (int y = 1; y <= stage::kEditorRows && !visto; ++y)
             for (int x = 1; x <= kCols && !visto; ++x) {

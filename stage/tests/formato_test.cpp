@@ -171,6 +171,9 @@ TEST(LectorDelEditor, LoadCases) {
         {"digit at 81 goes to the hidden column", std::string(80, '1') + "2", 81, 1, kEdPared},
         {"24th row", std::string(82 * 23, 'x') + "2", 1, 24, kEdPared},
         {"no 25th row", std::string(82 * 24, 'x') + "2", 1, 24, 99},
+        {"lone LF ends a line as CR LF does", std::string(80, '1') + "\n2", 1, 2, kEdPared},
+        {"CR LF counts once", std::string(80, '1') + "\r\n2", 1, 2, kEdPared},
+        {"zero at position 82 empties nothing", "2" + std::string(80, 'x') + "0", 1, 1, kEdPared},
     };
     for (const auto& c : casos) {
         Editor e;

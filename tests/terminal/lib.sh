@@ -20,7 +20,7 @@ tm() { tmux -L "$SOCK" "$@"; }
 cleanup() {
     tm kill-server >/dev/null 2>&1
     sleep 0.2
-    rm -rf "$WORK"
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 

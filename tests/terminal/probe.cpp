@@ -46,7 +46,9 @@ void draw_picture(plat::Pc& pc) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const plat::ProgramInfo info{"probe", "Shows a test screen on the terminal.", "", 25};
+    const plat::ProgramInfo info{
+        "probe", "Shows a test screen on the terminal.",
+        "  --files  the picture until a file \"text\" exists, then the text until \"end\"\n", 25};
     plat::Options o;
     if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
     plat::Pc pc;
@@ -54,6 +56,16 @@ int main(int argc, char** argv) {
     auto fe = plat::make_frontend(o, info, pc, code);
     if (!fe) return code;
     try {
+        if (!o.rest.empty() && o.rest[0] == "--files") {
+            // Without a keyboard (xterm under Xvfb): the picture until the file "text" exists,
+            // then the text screen until the file "end" exists.
+            draw_picture(pc);
+            while (!pc.exists("text")) pc.DELAY(20);
+            pc.CLOSEGRAPH();
+            draw_text(pc);
+            while (!pc.exists("end")) pc.DELAY(20);
+            return fe->finish(pc, 0);
+        }
         draw_text(pc);
         int line = 0;
         for (;;) {

@@ -62,5 +62,6 @@ std::string campana(Entrada data); // "etapas.dat", "etapa1.dat", a stage file a
 std::string editor(Entrada data);  // a stage file and edit keys: edit, load, save, reload
 std::string numero(Entrada data);  // the number reader, in text and from a file
 std::string guion(Entrada data);   // the headless front-end's key script
+std::string teclado(Entrada data); // the terminal front-end's key decoder
 
 } // namespace arnes

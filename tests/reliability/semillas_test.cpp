@@ -21,7 +21,7 @@ struct Objetivo {
 
 const Objetivo kObjetivos[] = {
     {"etapa", arnes::etapa},   {"campana", arnes::campana}, {"editor", arnes::editor},
-    {"numero", arnes::numero}, {"guion", arnes::guion},
+    {"numero", arnes::numero}, {"guion", arnes::guion},     {"teclado", arnes::teclado},
 };
 
 std::vector<uint8_t> leer(const fs::path& p) {

@@ -224,13 +224,12 @@ TEST(CarpetaDelEditor, ASaveIntoAFolderThatCannotBeWrittenSaysSo) {
     EXPECT_TRUE(fs::is_empty(carpeta.dir));
 }
 
-// Named pipes with no writer where files are expected: nothing may wait for a writer. Off
-// until opening a file for reading no longer waits for a pipe's writer (each case hangs).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Tuberias, ArchivoDelJuego,
+// Named pipes with no writer where files are expected: nothing may wait for a writer.
+INSTANTIATE_TEST_SUITE_P(Tuberias, ArchivoDelJuego,
                          ::testing::Values(CasoJuego{"etapas.dat", Estado::Tuberia, "etapas.dat"},
                                            CasoJuego{"etapa1.dat", Estado::Tuberia, "etapa1.dat"},
                                            CasoJuego{"e1.pas", Estado::Tuberia, "e1.pas"}));
-INSTANTIATE_TEST_SUITE_P(DISABLED_Tuberias, ArchivoDelEditor,
+INSTANTIATE_TEST_SUITE_P(Tuberias, ArchivoDelEditor,
                          ::testing::Values(CasoEditor{"LoadPipe", "etapa7.pas", Estado::Tuberia,
                                                       Op::Cargar, "No se pudo leer la etapa", ""},
                                            CasoEditor{"FallbackPipe", "etapas1.dat",

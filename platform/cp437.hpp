@@ -11,22 +11,22 @@ namespace plat {
 
 // Unicode code point shown for each CP437 byte (0 shows as a blank).
 inline constexpr std::array<char32_t, 256> kCp437 = {
-    U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-    U' ',    U'!',    U'"',    U'#',    U'$',    U'%',    U'&',    U'\'',
-    U'(',    U')',    U'*',    U'+',    U',',    U'-',    U'.',    U'/',
-    U'0',    U'1',    U'2',    U'3',    U'4',    U'5',    U'6',    U'7',
-    U'8',    U'9',    U':',    U';',    U'<',    U'=',    U'>',    U'?',
-    U'@',    U'A',    U'B',    U'C',    U'D',    U'E',    U'F',    U'G',
-    U'H',    U'I',    U'J',    U'K',    U'L',    U'M',    U'N',    U'O',
-    U'P',    U'Q',    U'R',    U'S',    U'T',    U'U',    U'V',    U'W',
-    U'X',    U'Y',    U'Z',    U'[',    U'\\',   U']',    U'^',    U'_',
-    U'`',    U'a',    U'b',    U'c',    U'd',    U'e',    U'f',    U'g',
-    U'h',    U'i',    U'j',    U'k',    U'l',    U'm',    U'n',    U'o',
-    U'p',    U'q',    U'r',    U's',    U't',    U'u',    U'v',    U'w',
-    U'x',    U'y',    U'z',    U'{',    U'|',    U'}',    U'~',    U'\u2302',
+    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',
+    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',
+    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',
+    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',
+    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u2302',
     U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
     U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
     U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
@@ -56,7 +56,10 @@ constexpr int cp437_byte(char32_t cp) {
 namespace detail {
 constexpr char32_t utf8_next(const char* s, std::size_t& i) {
     auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { ++i; return b; }
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
     int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
     char32_t cp = b & (0x3F >> n);
     ++i;
@@ -64,40 +67,46 @@ constexpr char32_t utf8_next(const char* s, std::size_t& i) {
     return cp;
 }
 
-template <std::size_t N> struct Utf8Lit {
-    char s[N]{};
-    consteval Utf8Lit(const char (&a)[N]) {
-        for (std::size_t i = 0; i < N; ++i) s[i] = a[i];
-    }
-    consteval std::size_t count() const {
+// The CP437 bytes of a UTF-8 text given as a pack of characters.
+template <char... cs> struct Cp437Text {
+    static constexpr char utf8[] = {cs..., 0};
+    static constexpr std::size_t count() {
         std::size_t n = 0;
-        for (std::size_t i = 0; i + 1 < N;) {
-            utf8_next(s, i);
+        for (std::size_t i = 0; i < sizeof...(cs);) {
+            utf8_next(utf8, i);
             ++n;
         }
         return n;
     }
-};
-
-template <Utf8Lit L> struct Cp437Text {
-    static constexpr std::size_t size = L.count();
-    static constexpr std::array<char, size + 1> bytes = [] {
+    static constexpr std::size_t size = count();
+    static constexpr std::array<char, size + 1> convert() {
         std::array<char, size + 1> out{};
         std::size_t o = 0;
-        for (std::size_t i = 0; i + 1 < sizeof(L.s);) {
-            int b = cp437_byte(utf8_next(L.s, i));
+        for (std::size_t i = 0; i < sizeof...(cs);) {
+            int b = cp437_byte(utf8_next(utf8, i));
             if (b < 0) throw "character outside code page 437";
             out[o++] = static_cast<char>(b);
         }
         return out;
-    }();
+    }
+    static constexpr std::array<char, size + 1> bytes = convert();
 };
 } // namespace detail
 
-// "Versión"_cp is the CP437 form of a UTF-8 literal, converted at compile time.
-template <detail::Utf8Lit L> constexpr std::string_view operator""_cp() {
-    return {detail::Cp437Text<L>::bytes.data(), detail::Cp437Text<L>::size};
+// "Versión"_cp is the CP437 form of a UTF-8 literal, converted at compile time. (A pack of
+// characters rather than a class-type template argument: one compiler we build with crashes
+// on the latter in some declarations.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename C, C... cs> constexpr std::string_view operator""_cp() {
+    static_assert(sizeof(C) == 1, "_cp takes narrow UTF-8 literals");
+    using T = detail::Cp437Text<static_cast<char>(cs)...>;
+    return {T::bytes.data(), T::size};
 }
+#pragma GCC diagnostic pop
 
 // Runtime conversions for outside text (key scripts, snapshots).
 std::optional<std::string> utf8_to_cp437(std::string_view utf8);

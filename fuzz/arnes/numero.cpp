@@ -1,11 +1,14 @@
-// The number reader: the text reader used for the password and the count, and the file
-// reader of "etapa1.dat", which must agree with it on the first word.
+// The number reader: the text reader used for the password and the count, the file reader
+// of "etapa1.dat", which must agree with it on the first word, and the password typed with
+// the input as its keys.
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fuzz/arnes/arnes.hpp"
+#include "game/play/claves.hpp"
+#include "game/play/juego.hpp"
 
 namespace arnes {
 
@@ -22,6 +25,38 @@ std::string mostrar(double v) {
 // The same value, or both not numbers (which the reader must never give).
 bool igual(double a, double b) {
     return a == b;
+}
+
+// The password prompt with s typed and Enter: it always ends the run at column 80 and moves
+// to the stage before the chosen one, or before the current one (5) when nothing matched.
+std::string clave(const std::string& s) {
+    Teclas fe;
+    // Two Enters: a 0 at the end of s (an extended key's first byte) takes the first.
+    const std::string teclas = s + "\r\r";
+    fe.bytes = teclas;
+    plat::Pc pc;
+    pc.fe = &fe;
+    quimbaro::Juego g(pc);
+    g.AA = 5;
+    g.G = 'c';
+    try {
+        quimbaro::CLAVE(g);
+    } catch (const plat::RunEnd&) {
+        return "the password waited for a key after Enter";
+    }
+    if (!std::isfinite(g.C2)) return "the password read " + mostrar(g.C2);
+    if (g.X != quimbaro::kCols) return "the password left the figure at " + std::to_string(g.X);
+    // Typed without Enter, Backspace or extended keys, the line is the input (its first
+    // 255 characters) and the number is the text reader's.
+    if (s.find_first_of(std::string("\r\b\0\xff", 4)) == std::string::npos) {
+        const double v = plat::parse_number(s.substr(0, 255));
+        if (!igual(g.C2, v)) return "the password read " + mostrar(g.C2) + ", not " + mostrar(v);
+        const int k = quimbaro::etapa_de_clave(v);
+        if (g.AA != (k ? k : 5) - 1) return "the password chose stage " + std::to_string(g.AA + 1);
+    } else if (g.AA < 0 || g.AA > quimbaro::kClaves - 1) {
+        return "the password chose stage " + std::to_string(g.AA + 1);
+    }
+    return revisar_pantalla(pc, true);
 }
 
 } // namespace
@@ -67,7 +102,7 @@ std::string numero(Entrada data) {
             return "the file reader gave " + mostrar(w) + " for '" + palabra + "', the text " +
                    "reader " + mostrar(plat::parse_number(palabra));
     }
-    return "";
+    return clave(s);
 }
 
 } // namespace arnes

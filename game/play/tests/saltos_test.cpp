@@ -154,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A wall beside the raised figure and its key: the figure grabs it and stays up.
         Vertical{"agarra_pared_derecha", {".@#", ".S.", "###"}, "8 wait:700 6", 1 + 2 * 1100, 1},
         Vertical{"agarra_pared_izquierda", {"#@.", ".S.", "###"}, "8 wait:1200 4", 1 + 3 * 1100, 1},
+        // Only a wall is grabbed: water or a trapdoor beside the raised figure is not.
+        Vertical{"no_agarra_agua", {"..~", ".S@", "###"}, "8 wait:700 6", 1 + 6 * 1100, 1},
+        Vertical{"no_agarra_trampa", {"T..", "@S.", "###"}, "8 wait:700 4", 1 + 6 * 1100, 1},
         // Without a wall there the key waits for the landing and is carried out then.
         Vertical{"sin_pared_anda_al_aterrizar",
                  {"....", ".S@.", "####"},

@@ -36,7 +36,7 @@ namespace {
 using namespace term;
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kSyncNs = 2 * kMs;         // emulated time between checks of the real clock
+constexpr uint64_t kSyncNs = 10 * kMs;        // emulated time between checks of the real clock
 constexpr uint64_t kMaxLagNs = 60 * kMs;      // behind by more than this: a stall, rebase
 constexpr uint64_t kFrameNs = 16'666'667;     // at most 60 refreshes a second
 constexpr uint64_t kEscDelayNs = 30 * kMs;    // a lone ESC is the Escape key after this
@@ -244,6 +244,7 @@ class TerminalFrontend final : public Frontend {
     uint64_t base_real_ = 0, base_emul_ = 0;
     uint64_t next_frame_ns_ = 0;
     bool frame_due_ = false;
+    bool key_fresh_ = false; // a key went to the program since the last refresh
 
     // Keys read but not yet in the PC's buffer.
     std::array<Held, 256> held_{};
@@ -530,6 +531,7 @@ void TerminalFrontend::deliver(Pc& pc) {
         if (h.due_ns > pc.now_ns) return;
         if (!pc.push_key(h.key)) return; // a full buffer holds the key back
         if (rec_.is_open()) rec_.key(h.due_ns / kMs, h.key);
+        key_fresh_ = true;
         held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
         --held_n_;
     }
@@ -583,22 +585,28 @@ void TerminalFrontend::handle_signals(Pc& pc) {
 // ---------------------------------------------------------------- clock and waits
 
 void TerminalFrontend::on_time(Pc& pc) {
-    pump(pc, 0);
     uint64_t real = mono_ns();
-    for (;;) {
+    for (bool slept = false;; slept = true) {
         uint64_t target = base_real_ + (pc.now_ns - base_emul_);
         if (real > target + kMaxLagNs) {
             rebase(pc); // a stall: go on from here instead of racing to catch up
             break;
         }
-        if (real >= target) break;
+        if (real >= target) {
+            if (!slept) pump(pc, 0); // behind time: still look at the keyboard
+            break;
+        }
         // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
         // short ones leave it to the program's next wait, so no tick is shown half drawn.
         if (target - real > kFrameNs && dirty(pc) && real >= next_frame_ns_) present(pc);
         int64_t sleep = static_cast<int64_t>(target - real);
         if (has_blink_) sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_blink_ns()));
+        int held = held_n_;
         pump(pc, sleep);
         real = mono_ns();
+        // A key between waits goes to the program at once; the little time it is ahead is
+        // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
+        if (held_n_ > held && target - real <= 2 * kSyncNs) break;
     }
     frame_due_ = real >= next_frame_ns_ && dirty(pc);
     pc.next_sync_ns = pc.now_ns + kSyncNs;
@@ -608,6 +616,9 @@ void TerminalFrontend::on_wait(Pc& pc, Wait w) {
     if (held_n_ > 0 && held_[held_head_].due_ns <= pc.now_ns) deliver(pc);
     if (w == Wait::KeyPoll) {
         if (frame_due_) present(pc);
+        // What a key changed shows as soon as the program is back at its polling.
+        else if (key_fresh_ && pc.screen_version != shown_version_ && mono_ns() >= next_frame_ns_)
+            present(pc);
         return;
     }
     // READKEY, line input and DELAY: the program waits, so what it drew should show.
@@ -771,6 +782,7 @@ void TerminalFrontend::present(Pc& pc) {
     shown_gfx_ = pc.gfx_version;
     next_frame_ns_ = mono_ns() + kFrameNs;
     frame_due_ = false;
+    key_fresh_ = false;
 }
 
 void TerminalFrontend::present_text(Pc& pc) {

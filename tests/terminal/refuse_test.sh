@@ -13,9 +13,11 @@ for prog in "$QUIMBARO_BIN" "$BREVANTO_BIN"; do
 done
 
 start_shell tmux-256color 100 30
+i=0
 for t in dumb no-such-terminal ""; do
-    run "clear; TERM=$t $QUIMBARO_BIN; echo \"rc=\$?\""
-    wait_line "rc=2" 10 && ok "TERM=\"$t\": exit status 2" || fail "TERM=\"$t\": exit status"
+    i=$((i + 1))
+    run "clear; TERM=$t $QUIMBARO_BIN; echo \"rc$i=\$?\""
+    wait_line "rc$i=2" 10 && ok "TERM=\"$t\": exit status 2" || fail "TERM=\"$t\": exit status"
     tm capture-pane -p -J -t t | grep -q -- "--headless" && ok "TERM=\"$t\": suggests --headless" ||
         fail "TERM=\"$t\": $(screen | head -3)"
     [ "$(tm display -p -t t '#{alternate_on}')" = 0 ] || fail "TERM=\"$t\": screen switched"

@@ -190,7 +190,7 @@ class TerminalFrontend final : public Frontend {
     int finish(Pc& pc, int code) override;
 
   private:
-    enum class GfxKind : uint8_t { Sixel, HalfBlock, Braille, Blocks };
+    enum class GfxKind : uint8_t { HalfBlock, Braille, Blocks }; // pictures as characters
     struct Held {
         uint16_t key;
         uint64_t due_ns; // whole emulated milliseconds, the key's time in the record
@@ -273,8 +273,6 @@ class TerminalFrontend final : public Frontend {
     bool gfx_layout_valid_ = false;
 
     Recorder rec_;
-    std::string record_path_;
-    bool record_started_ = false;
     bool finished_ = false;
 };
 
@@ -329,13 +327,11 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
     }
     if (o.speed) pc.set_speed(*o.speed);
     if (!o.record_file.empty()) {
-        record_path_ = o.record_file;
-        if (!rec_.open(record_path_, info.name, pc.session_seed, pc.speed_percent)) {
+        if (!rec_.open(o.record_file, info.name, pc.session_seed, pc.speed_percent)) {
             error =
-                "cannot write the record file \"" + record_path_ + "\": " + std::strerror(errno);
+                "cannot write the record file \"" + o.record_file + "\": " + std::strerror(errno);
             return false;
         }
-        record_started_ = true;
     }
 
     if (!utf8_)
@@ -365,7 +361,8 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
 
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
-        leave_terminal();
+        for (int sig : kFatalSignals) install(sig, SIG_DFL);
+        for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) install(sig, SIG_DFL);
         error = std::string("the terminal type \"") + term + "\" cannot be used";
         return false;
     }

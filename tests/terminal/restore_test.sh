@@ -9,7 +9,8 @@ make_campaign "$WORK/win" "" 79 # one step from the right edge: the campaign end
 pid_in_pane() {
     local shell
     shell=$(tm display -p -t t '#{pane_pid}')
-    pgrep -P "$shell" | head -1
+    # The shell's child, from /proc (field 4 of stat is the parent).
+    awk -v parent="$shell" '$4 == parent { print $1 }' /proc/[0-9]*/stat 2>/dev/null | head -1
 }
 
 # way NAME DIR ENV ACTION WANT_RC: runs the game, ends it by ACTION, checks the terminal.

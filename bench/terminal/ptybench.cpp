@@ -154,11 +154,14 @@ int main(int argc, char** argv) {
     else
         std::printf("pause_to_screensaver none\n");
     send("x");
-    pump(1.0);
+    pump(1.5);
+    // ESC: from the key to the end of the program, the escape delay included.
+    double e0 = now_s();
     send("\x1b");
-    pump(1.0);
+    int status = 0;
+    while (waitpid(g_pid, &status, WNOHANG) == 0 && now_s() - e0 < 5) pump(0.001);
+    std::printf("esc_to_exit %.1f ms\n", (now_s() - e0) * 1000);
     kill(g_pid, SIGTERM);
-    int status;
     waitpid(g_pid, &status, 0);
     return 0;
 }

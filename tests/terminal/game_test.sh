@@ -45,6 +45,17 @@ expect_cell 22 7 "☺ 227 16 -" && ok "walked right again" || fail "did not walk
 tm send-keys -t t KP4
 expect_cell 22 6 "☺ 227 16 -" && ok "walked left on the keypad" || fail "did not walk left on the keypad"
 
+# The pause, and after ten seconds the screensaver on the pixel screen (half-blocks in tmux);
+# a key brings the stage back, with no picture left, and is the next tick's key.
+tm send-keys -t t p
+wait_for "PAUSADO" 5 && ok "paused" || fail "no pause"
+wait_for "▀" 30 && ok "the screensaver" || fail "no screensaver"
+tm send-keys -t t 6
+expect_cell 22 7 "☺ 227 16 -" && ok "the stage after the screensaver, the key walked" ||
+    fail "stage after the screensaver"
+expect_cell 23 40 "█ 248 16 -" || fail "walls after the screensaver"
+if screen | grep -q '▀'; then fail "picture left after the screensaver"; else ok "no picture left"; fi
+
 tm send-keys -t t Escape
 wait_for "rc=0" || fail "ESC did not end the game with exit code 0"
 expect_restored "after ESC" MARK-game

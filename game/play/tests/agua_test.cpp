@@ -67,6 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         // drop, and block 18 takes it in.
         Caso{"borde_sobre_agua_con_traje", {"S...", "#...", "~~w~", "####"}, "6 6", 1, 1},
         Caso{"borde_sobre_agua_sin_traje", {"S...", "#.@.", "~~~~", "####"}, "6 6", -2, 0, true},
+        // The order of the blocks for "6", "4" and "2": the suit is picked up only from the
+        // cell next to it before any other move of the tick, and block 16 looks at the cell
+        // block 15 has just climbed down to.
+        Caso{"paso_diagonal_y_traje_al_lado", {".S..", "#~wt", "####"}, "6", 1, 1},
+        Caso{"traje_a_dos_celdas_a_la_derecha", {"S@t", "###"}, "6", 1},
+        Caso{"traje_a_dos_celdas_a_la_izquierda", {"t@S", "###"}, "4", 1},
+        Caso{"baja_sobre_el_agua_sin_traje", {".S#", ".@.", "~~~", "###"}, "2", -2, 0, true},
+        // The dive stops where the water ends, whatever lies below it.
+        Caso{"buceo_en_agua_de_una_fila", {".S.", "~w~", "...", "###"}, "-", 1, 1},
+        Caso{"buceo_sobre_un_canon", {".S.", "~w~", ".o.", "###"}, "-", 1, 1},
         // A trapdoor over water.
         Caso{"trampa_sobre_agua_con_traje", {".S.", ".T.", "...", "~w~", "###"}, "-", 1, 1},
         Caso{"trampa_sobre_agua_sin_traje", {".S.", ".T.", ".@.", "~~~", "###"}, "-", -2}),

@@ -107,7 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
         Espera{"bajando_y_caida", {".S#", "...", "...", "...", "###"}, "2", 0, 2, 1 + 2 * 1300},
         // The fall's single pass in place, then the dive's own half second and 3 x 699 steps.
         Espera{"buceo", {".S.", "~~~", "~~~", "~~~", "~~~", "###"}, "", 1, 2, 1 + 1300 + 3 * 699},
-        Espera{"trampa", {".S.", ".T.", "...", "...", ".#."}, "", 0, 3, 1 + 3 * 1300}),
+        Espera{"trampa", {".S.", ".T.", "...", "...", ".#."}, "", 0, 3, 1 + 3 * 1300},
+        // Block 4 comes before block 9: a climb that ends with nothing beside the figure
+        // does not turn into a vertical jump in the same tick.
+        Espera{"trepar_sobre_la_pared", {"...", "...", ".S#", "###"}, "8", 0, 0, 1},
+        // Block 17 drowns the figure over water; block 18 then makes its single pass in place.
+        Espera{"adelante_sobre_el_agua",
+               {"......", "S.....", "#.....", "#~~~~~", "######"},
+               "9",
+               0,
+               3 + 1 + 1,
+               1 + 1150 + 2 * 1151 + 1150 + 1300}),
     [](const testing::TestParamInfo<Espera>& i) { return std::string(i.param.nombre); });
 
 // ---- drawing ----
@@ -174,6 +184,42 @@ TEST(Dibujo, CadaPasadaDeLaCaida) {
     b.fe.al_esperar = nullptr;
     EXPECT_EQ(vistos, (std::vector<Punto>{{2, 1}, {2, 2}, {2, 3}}));
     EXPECT_EQ(b.attr(2, 4), atributo(b.g.CM, b.g.CF));
+}
+
+// The one-row drop after a step draws the figure in its new row before the wait that comes
+// ahead of the fall.
+TEST(Dibujo, PasoAlVacioSeVeAntesDeLaEspera) {
+    struct {
+        std::vector<std::string> etapa;
+        const char* tecla;
+        Punto caida; // where the figure stands during the drop's wait
+    } casos[] = {
+        {{".S..", "....", "....", "####"}, "6", {3, 2}},
+        {{"..S.", "....", "....", "####"}, "4", {2, 2}},
+    };
+    for (auto& c : casos) {
+        Banco b(c.etapa);
+        bool primera = true, visto = false;
+        b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+            if (w != plat::Wait::Delay || !primera) return;
+            primera = false;
+            visto = b.figura() == c.caida && pc.cell(c.caida.x, c.caida.y).ch == 1;
+        };
+        b.jugar(c.tecla);
+        b.fe.al_esperar = nullptr;
+        EXPECT_TRUE(visto) << c.tecla;
+        EXPECT_EQ(b.g.F, -1) << c.tecla;
+    }
+}
+
+// The backward jump blanks each cell it leaves, the raised row included, like the forward one.
+TEST(Dibujo, SaltoAtrasDejaSuCaminoEnBlanco) {
+    Banco b({"......", ".....S", "######"});
+    b.jugar("- 7");
+    EXPECT_EQ(b.figura(), (Punto{2, 2}));
+    for (int x = 3; x <= 5; ++x) EXPECT_EQ(b.ch(x, 1), ' ') << x;
+    EXPECT_EQ(b.ch(6, 2), ' ');
+    EXPECT_EQ(b.ch(2, 2), 1);
 }
 
 // The dive: the figure is seen above the water during its first half second; the cell above

@@ -98,6 +98,27 @@ TEST(Trampa, EnLosBordes) {
     }
 }
 
+// A deadly fall from a step moved to column 80 is final too: a trapdoor under the right edge
+// in the landing row does not open.
+TEST(Trampa, NoActuaTrasUnaCaidaMortal) {
+    std::string suelo(80, '#');
+    suelo[79] = 'T';
+    struct {
+        std::vector<std::string> etapa;
+        const char* tecla;
+    } casos[] = {
+        {{".S..", "....", "....", suelo, std::string(80, '#')}, "6"},
+        {{"..S.", "....", "....", suelo, std::string(80, '#')}, "4"},
+    };
+    for (auto& c : casos) {
+        Banco b(c.etapa);
+        b.jugar(c.tecla);
+        EXPECT_EQ(b.figura(), (Punto{80, 3})) << c.tecla;
+        EXPECT_EQ(b.g.F, -1) << c.tecla;
+        EXPECT_EQ(b.g.Q[80][4], kTrampa) << c.tecla;
+    }
+}
+
 // A death moved to column 80 is final: a trapdoor under the right edge does not open and
 // turn the drowning into a fall.
 TEST(Trampa, NoActuaSobreUnMuerto) {

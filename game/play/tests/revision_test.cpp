@@ -341,6 +341,23 @@ TEST(Dibujo, BalaSobreLaPared) {
     EXPECT_EQ(b.attr(2, 1), atributo(b.g.CP, b.g.CF));
 }
 
+// ---- the set-up ----
+
+// A cannon in any row of the grid, the first and the 24th included, gives one entry of the
+// list, in column order and within a column from the top.
+TEST(Uno, CanonesEnLasFilasDelBorde) {
+    std::vector<std::string> etapa(24, "");
+    etapa[0] = "....o";
+    etapa[23] = "....o";
+    etapa[11] = std::string(79, '.') + "o";
+    etapa[5] = "S";
+    Banco b(etapa);
+    ASSERT_EQ(b.g.Z3, 3);
+    EXPECT_EQ(b.g.F, 4);
+    const Punto lista[] = {{4, 1}, {4, 24}, {79, 12}};
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ((Punto{b.g.Z1[i], b.g.Z2[i]}), lista[i - 1]) << i;
+}
+
 // ---- the death screen ----
 
 // Both lines in the play's last text colour (blinking included) on black; the whole screen

@@ -31,10 +31,16 @@ expect_cell 10 79 "o 248 16 -" && ok "the cannon" || fail "cannon"
 
 # A cannonball flies left along row 10.
 ball_col() { screen | sed -n 10p | sed 's/\*.*//' | wc -m; }
-a=$(ball_col)
-sleep 0.5
-b=$(ball_col)
-[ "$b" -lt "$a" ] && [ "$b" -gt 0 ] && ok "the cannonball flies ($a to $b)" || fail "no cannonball flying ($a, $b)"
+flew=""
+prev=$(ball_col)
+for i in $(seq 1 30); do
+    sleep 0.1
+    cur=$(ball_col)
+    # One flight ends at the left edge and the next starts at the cannon: only steps left count.
+    if [ "$cur" -lt "$prev" ] && [ "$cur" -gt 0 ]; then flew="$prev to $cur"; break; fi
+    prev=$cur
+done
+[ -n "$flew" ] && ok "the cannonball flies ($flew)" || fail "no cannonball flying"
 
 # Walking right, one cell a key, and back.
 tm send-keys -t t 6

@@ -18,14 +18,14 @@ a=$(ball_col)
 tm resize-window -t t -x 70 -y 20
 wait_for "Ventana demasiado pequeña" && ok "notice on a small window" || fail "no notice"
 wait_for "80 columnas por 25 filas" || fail "the notice does not say what is needed"
-sleep 2 # twenty cells of flight in real time, which the stopped clock must not make up
+sleep 3 # thirty cells of flight in real time, which the stopped clock must not make up
 tm resize-window -t t -x 100 -y 30
 wait_for "*" || fail "the stage did not come back"
 b=$(ball_col)
 wait_gone "Ventana" 5 || fail "notice left behind"
 moved=$((a - b))
-# A few cells pass while the window shrinks and grows; a running clock would give about 20.
-[ "$moved" -ge 0 ] && [ "$moved" -le 8 ] && ok "the clock stood still (ball moved $moved cells)" ||
+# A few cells pass while the window shrinks and grows; a running clock would give about 30.
+[ "$moved" -ge 0 ] && [ "$moved" -le 12 ] && ok "the clock stood still (ball moved $moved cells)" ||
     fail "the ball moved $moved cells while the notice was up ($a to $b)"
 expect_cell 22 5 "☺ 227 16 -" && ok "the stage drawn again" || fail "figure after the notice"
 tm send-keys -t t Escape

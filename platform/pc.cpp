@@ -441,6 +441,10 @@ bool Pc::rewrite(TextFile& t, const std::string& name, bool atomic) {
             (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + ".guardando-XXXXXX";
         int fd = ::mkstemp(temp.data());
         if (fd >= 0) {
+            // The file gets the permissions a plain new file would get, not mkstemp's 0600.
+            mode_t mascara = ::umask(0);
+            ::umask(mascara);
+            ::fchmod(fd, 0666 & ~mascara);
             t.f = ::fdopen(fd, "wb");
             if (t.f)
                 t.temp_name = temp;

@@ -4,43 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/headless/keyscript.hpp"
 #include "platform/pc.hpp"
 
 namespace plat::term {
-
-std::string key_token(uint16_t key) {
-    if (key & kExtended) {
-        unsigned s = key & 0xFF;
-        struct Named {
-            unsigned scan;
-            const char* name;
-        };
-        static constexpr Named kNames[] = {{72, "Up"},    {80, "Down"},       {75, "Left"},
-                                           {77, "Right"}, {71, "Home"},       {79, "End"},
-                                           {73, "PgUp"},  {81, "PgDn"},       {82, "Ins"},
-                                           {83, "Del"},   {115, "Ctrl-Left"}, {116, "Ctrl-Right"}};
-        for (auto& n : kNames)
-            if (n.scan == s) return n.name;
-        if (s >= 59 && s <= 68) return "F" + std::to_string(s - 58);
-        // The letters by scan code, from 16 (Q) to 50 (M); 0 where the key is no letter.
-        static constexpr char kLetters[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-        if (s >= 16 && s <= 50 && kLetters[s - 16]) return std::string("Alt-") + kLetters[s - 16];
-        // No name: the two characters the PC delivers, one after the other.
-        return "code:0 code:" + std::to_string(s);
-    }
-    unsigned c = key & 0xFF;
-    switch (c) {
-    case ' ': return "Space";
-    case 13: return "Enter";
-    case 27: return "Esc";
-    case 8: return "Backspace";
-    case 9: return "Tab";
-    default: break;
-    }
-    // Characters the script would read otherwise (a comment, a text) go by number.
-    if (c > 32 && c < 127 && c != '#' && c != '"') return std::string(1, static_cast<char>(c));
-    return "code:" + std::to_string(c);
-}
 
 Recorder::~Recorder() {
     if (fd_ >= 0) ::close(fd_);
@@ -61,7 +28,9 @@ void Recorder::key(uint64_t ms, uint16_t key) {
         line = "wait:" + std::to_string(ms - last_ms_) + " ";
         last_ms_ = ms;
     }
-    line += key_token(key) + "\n";
+    // One token a key, as the headless reader takes it back: an extended key with no name
+    // is scan:N, one key in the buffer as it was typed.
+    line += plat::key_token(key) + "\n";
     put(line);
 }
 

@@ -6,9 +6,6 @@
 
 namespace plat::term {
 
-// The key script token(s) for one PC key (plain 0..255 or kExtended | scan).
-std::string key_token(uint16_t key);
-
 // Writes each key as it arrives, straight to the file (no buffer), so that the record is
 // whole however the session ends.
 class Recorder {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/headless/keyscript.hpp"
 #include "platform/pc.hpp"
 #include "platform/terminal/look.hpp"
 #include "platform/terminal/picture.hpp"
@@ -219,35 +224,34 @@ TEST(TerminalLook, AsciiStandInsArePrintable) {
     EXPECT_EQ(kAsciiFallback[1], '@');   // the figure
 }
 
-TEST(TerminalRecord, KeyTokens) {
-    using plat::kExtended;
-    struct TokenCase {
-        uint16_t key;
-        const char* token;
-    };
-    const TokenCase cases[] = {
-        {'6', "6"},
-        {'a', "a"},
-        {' ', "Space"},
-        {13, "Enter"},
-        {27, "Esc"},
-        {8, "Backspace"},
-        {9, "Tab"},
-        {'#', "code:35"},
-        {'"', "code:34"},
-        {164, "code:164"},
-        {0, "code:0"},
-        {kExtended | 72, "Up"},
-        {kExtended | 116, "Ctrl-Right"},
-        {kExtended | 59, "F1"},
-        {kExtended | 68, "F10"},
-        {kExtended | 49, "Alt-N"},
-        {kExtended | 16, "Alt-Q"},
-        {kExtended | 44, "Alt-Z"},
-        {kExtended | 3, "code:0 code:3"},
-        {kExtended | 26, "code:0 code:26"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(key_token(c.key), c.token);
+TEST(TerminalRecord, WritesOneTokenPerKeyThatReadsBack) {
+    char dir[] = "/tmp/recordXXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/keys.txt";
+    {
+        plat::term::Recorder r;
+        ASSERT_TRUE(r.open(path, "quimbaro", 7, 150));
+        r.key(100, '6');
+        r.key(100, plat::kExtended | 3); // no name of its own: one key all the same
+        r.key(350, '#');
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    plat::KeyScript s;
+    auto e = plat::parse_key_script(text.str(), s);
+    ASSERT_FALSE(e) << e->message();
+    ASSERT_EQ(s.keys.size(), 3u) << text.str();
+    const uint16_t teclas[] = {'6', plat::kExtended | 3, '#'};
+    const uint64_t tiempos[] = {100'000'000, 100'000'000, 350'000'000};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.keys[i].key, teclas[i]) << i;
+        EXPECT_EQ(s.keys[i].t_ns, tiempos[i]) << i;
+    }
+    EXPECT_EQ(s.seed, 7u);
+    EXPECT_EQ(s.speed, 150);
+    std::remove(path.c_str());
+    ::rmdir(dir);
 }
 
 TEST(TerminalRecord, WritesWaitsBetweenKeysAfterSeedAndSpeed) {

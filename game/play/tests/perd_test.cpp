@@ -17,7 +17,7 @@ std::string fila(const plat::Pc& pc, int y) {
     return s;
 }
 
-// The texts as the specification's code points give them, and the bytes it spells out.
+// The texts as their code points give them, and remark 3 as its exact bytes.
 TEST(Perd, TextosDeReferencia) {
     const std::string tres = "\xEF\x54\x61\x79\x20\x46\x72\x69\x74\x6F\x2C\x20\x40\x23\x23\x7C"
                              "\x40\x22\x22\x23\x23\xAA\xAA\x23\x5C\xA7\xA6\x5E\x28\x26\x2F\x25";

@@ -56,6 +56,11 @@ std::string revisar_pantalla(const plat::Pc& pc, bool filas);
 // grid; with celdas, every code of Q a known one.
 std::string revisar_juego(const quimbaro::Juego& g, bool balas, bool celdas);
 
+// What the harnesses put in the unused row 0 and column 0 of Q and of the editor's A before
+// a run, so that any write there shows, a 0 included; no cell code or state has this value.
+inline constexpr int8_t kMarca = 0x5A;
+void marcar(quimbaro::Juego& g);
+
 // The harnesses.
 std::string etapa(Entrada data);   // a stage file and keys: load, set-up, ticks
 std::string campana(Entrada data); // "etapas.dat", "etapa1.dat", a stage file and keys

@@ -51,6 +51,7 @@ std::string campana(Entrada data) {
     if (p.size() > 3) fe.bytes = p[3];
 
     Juego g(pc);
+    marcar(g);
     fe.revisar = revisar_en_marcha;
     fe.estado = &g;
     try {

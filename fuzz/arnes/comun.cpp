@@ -68,6 +68,11 @@ std::string revisar_pantalla(const plat::Pc& pc, bool filas) {
     return "";
 }
 
+void marcar(quimbaro::Juego& g) {
+    for (int x = 0; x <= quimbaro::kCols; ++x) g.Q[x][0] = kMarca;
+    for (int y = 0; y <= quimbaro::kRows; ++y) g.Q[0][y] = kMarca;
+}
+
 std::string revisar_juego(const quimbaro::Juego& g, bool balas, bool celdas) {
     using namespace quimbaro;
     auto en = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
@@ -81,9 +86,9 @@ std::string revisar_juego(const quimbaro::Juego& g, bool balas, bool celdas) {
             return "ball " + std::to_string(i) + " at " + std::to_string(g.Z1[i]) + "," +
                    std::to_string(g.Z2[i]);
     for (int x = 0; x <= kCols; ++x)
-        if (g.Q[x][0] != 0) return "row 0 of Q written at column " + std::to_string(x);
+        if (g.Q[x][0] != kMarca) return "row 0 of Q written at column " + std::to_string(x);
     for (int y = 0; y <= kRows; ++y)
-        if (g.Q[0][y] != 0) return "column 0 of Q written at row " + std::to_string(y);
+        if (g.Q[0][y] != kMarca) return "column 0 of Q written at row " + std::to_string(y);
     if (celdas)
         for (int x = 1; x <= kCols; ++x)
             for (int y = 1; y <= kRows; ++y) switch (g.Q[x][y]) {

@@ -19,9 +19,9 @@ using brevanto::Brevanto;
 
 std::string revisar_editor(const Brevanto& b) {
     for (int x = 0; x <= stage::kEditorCols; ++x)
-        if (b.A[x][0] != 0) return "row 0 of A written at column " + std::to_string(x);
+        if (b.A[x][0] != kMarca) return "row 0 of A written at column " + std::to_string(x);
     for (int y = 0; y <= stage::kEditorRows; ++y)
-        if (b.A[0][y] != 0) return "column 0 of A written at row " + std::to_string(y);
+        if (b.A[0][y] != kMarca) return "column 0 of A written at row " + std::to_string(y);
     for (int x = 1; x <= stage::kEditorCols; ++x)
         for (int y = 1; y <= stage::kEditorRows; ++y) switch (b.A[x][y]) {
             case stage::kEdVacio:
@@ -70,6 +70,8 @@ std::string editor(Entrada data) {
     pc.fe = &fe;
     pc.overlay = &archivos;
     Brevanto b(pc);
+    for (int x = 0; x <= stage::kEditorCols; ++x) b.A[x][0] = kMarca;
+    for (int y = 0; y <= stage::kEditorRows; ++y) b.A[0][y] = kMarca;
     fe.revisar = revisar_en_marcha;
     fe.estado = &b;
     std::string f;

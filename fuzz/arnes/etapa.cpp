@@ -54,6 +54,7 @@ std::string etapa(Entrada data) {
     pc.fe = &fe;
     pc.overlay = &archivos;
     Juego g(pc);
+    marcar(g);
     const Colores c = kColores[op & 3];
     g.CF = c.CF, g.CM = c.CM, g.CP = c.CP, g.CA = c.CA;
     g.K3 = (op & 4) ? 3 : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/arnes/arnes.hpp"
+#include "game/play/juego.hpp"
 
 namespace fs = std::filesystem;
 
@@ -65,3 +66,36 @@ TEST_P(Semillas, EverySeedKeepsTheRules) {
 
 INSTANTIATE_TEST_SUITE_P(Objetivos, Semillas, ::testing::ValuesIn(kObjetivos),
                          [](const auto& i) { return std::string(i.param.nombre); });
+
+// The rules the harnesses check can fail: each breach below is reported.
+TEST(Reglas, EachBreachIsSeen) {
+    struct Caso {
+        const char* nombre;
+        void (*romper)(quimbaro::Juego&);
+    };
+    const Caso casos[] = {
+        {"a 0 written in column 0 of Q", [](quimbaro::Juego& g) { g.Q[0][7] = 0; }},
+        {"row 0 of Q written", [](quimbaro::Juego& g) { g.Q[12][0] = quimbaro::kPared; }},
+        {"a living figure past column 80", [](quimbaro::Juego& g) { g.X = 81; }},
+        {"a figure below row 24", [](quimbaro::Juego& g) { g.Y = 25; }},
+        {"a ball in column 80", [](quimbaro::Juego& g) { g.Z3 = 1, g.Z1[1] = 80, g.Z2[1] = 3; }},
+        {"a ball in row 0", [](quimbaro::Juego& g) { g.Z3 = 1, g.Z1[1] = 5, g.Z2[1] = 0; }},
+        {"51 cannons", [](quimbaro::Juego& g) { g.Z3 = 51; }},
+        {"an unknown cell code", [](quimbaro::Juego& g) { g.Q[40][10] = 7; }},
+        {"the cursor left of the window", [](quimbaro::Juego& g) { g.pc.cx = 0; }},
+        {"a screen row below the screen written",
+         [](quimbaro::Juego& g) { g.pc.cell(3, 30).ch = 'x'; }},
+    };
+    for (const auto& c : casos) {
+        plat::NullFrontend fe;
+        plat::Pc pc;
+        pc.fe = &fe;
+        quimbaro::Juego g(pc);
+        arnes::marcar(g);
+        g.X = 4, g.Y = 4, g.F = 1;
+        ASSERT_EQ(arnes::revisar_juego(g, true, true) + arnes::revisar_pantalla(pc, true), "");
+        c.romper(g);
+        EXPECT_NE(arnes::revisar_juego(g, true, true) + arnes::revisar_pantalla(pc, true), "")
+            << c.nombre;
+    }
+}

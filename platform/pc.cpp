@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,7 @@ void Frontend::run_program(Pc&, const std::string& path, const std::vector<std::
 
 Pc::Pc() {
     set_speed(100);
+    linea.reserve(255);
     cells.fill(Cell{});
 }
 
@@ -198,8 +200,10 @@ void Pc::WRITE_NUM(long v) {
     WRITE(std::string_view(buf, static_cast<std::size_t>(n)));
 }
 
-std::string Pc::READLN(std::size_t max) {
-    std::string s;
+const std::string& Pc::READLN(std::size_t max) {
+    std::string& s = linea;
+    s.clear();
+    if (max > s.capacity()) s.reserve(max);
     for (;;) {
         charge(Call::ReadKey);
         fe->on_wait(*this, Wait::LineInput);
@@ -591,7 +595,7 @@ double parse_number(std::string_view s) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     std::size_t start = i;
     while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n') ++i;
-    std::string w(s.substr(start, i - start));
+    std::string_view w = s.substr(start, i - start); // no copy: a password tick allocates nothing
     std::size_t k = 0;
     if (k < w.size() && (w[k] == '+' || w[k] == '-')) ++k;
     std::size_t digits = 0;
@@ -612,7 +616,10 @@ double parse_number(std::string_view s) {
         if (exp == 0) return 0;
     }
     if (k != w.size()) return 0;
-    double v = std::strtod(w.c_str(), nullptr);
+    const char* from = w.data() + (w[0] == '+' ? 1 : 0);
+    double v = 0;
+    auto [end, ec] = std::from_chars(from, w.data() + w.size(), v);
+    if (ec != std::errc() || end != w.data() + w.size()) return 0;
     return std::isfinite(v) ? v : 0;
 }
 

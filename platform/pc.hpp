@@ -146,8 +146,11 @@ struct Pc {
         WRITELN();
     }
     void WRITE_NUM(long v); // natural width, no padding
-    // Line input with echo, ended by Enter; at most max characters are kept.
-    std::string READLN(std::size_t max = 255);
+    // Line input with echo, ended by Enter; at most max characters are kept. The line lives
+    // in the machine's own buffer (valid until the next line input), so reading one never
+    // allocates.
+    const std::string& READLN(std::size_t max = 255);
+    std::string linea;
 
     // ---- keyboard ----
     std::array<uint16_t, kKeyBuffer> keys{};

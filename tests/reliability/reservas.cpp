@@ -73,13 +73,9 @@ TEST_P(LineaLarga, AllocatesNothing) {
     EXPECT_EQ(fe.pos, teclas.size()) << "every key was read";
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, LineaLarga, ::testing::Values(Caso{"DeathLineOf6", true, 6}),
-                         [](const auto& i) { return std::string(i.param.nombre); });
-
-// Off until line input keeps its characters in storage of its own: a line of 16 characters
-// or more grows a string in the middle of the tick.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Largas, LineaLarga,
-                         ::testing::Values(Caso{"PasswordOf40", false, 40},
+INSTANTIATE_TEST_SUITE_P(Casos, LineaLarga,
+                         ::testing::Values(Caso{"DeathLineOf6", true, 6},
+                                           Caso{"PasswordOf40", false, 40},
                                            Caso{"PasswordOf255", false, 255},
                                            Caso{"DeathLineOf40", true, 40}),
                          [](const auto& i) { return std::string(i.param.nombre); });

@@ -1,14 +1,16 @@
 // Soak run: the game without a screen for many ticks on a stage with 50 cannons, water,
 // trapdoors and the diving suit, with random keys, replaying the stage after every death or
-// win as the campaign does. Reports the resident size as it goes and fails when it grew.
+// win as the campaign does. Reports the resident size as it goes and fails when it grew, or
+// when anything allocated after the first tenth (reloads and death screens included).
 //
 //   aguante [TICKS [SEED]]   (100 million ticks by default)
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -18,12 +20,19 @@ namespace {
 
 std::atomic<long> g_reservas{0};
 
+// The resident size, read without allocating, so that the count of allocations below is
+// the game's alone.
 long rss_kib() {
-    std::ifstream f("/proc/self/status");
-    std::string linea;
-    while (std::getline(f, linea))
-        if (linea.rfind("VmRSS:", 0) == 0) return std::atol(linea.c_str() + 6);
-    return -1;
+    char buf[128];
+    const int fd = ::open("/proc/self/statm", O_RDONLY);
+    if (fd < 0) return -1;
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    buf[n] = '\0';
+    long total = 0, residente = 0;
+    if (std::sscanf(buf, "%ld %ld", &total, &residente) != 2) return -1;
+    return residente * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The stage: a floor with water pools and mystery cells (some become trapdoors), the suit
@@ -149,10 +158,14 @@ int main(int argc, char** argv) {
     const long long paso = total / 10;
     long long siguiente = paso;
     bool crecio = false;
+    // The measure and the printing of numbers run once before the ticks, so that the library
+    // code they first bring into memory is not taken for growth.
+    rss_kib();
+    std::printf("%lld ticks, seed %llu\n", total, static_cast<unsigned long long>(semilla));
     std::printf("%12s %9s %8s %8s %8s %8s %8s %9s %10s\n", "ticks", "attempts", "won", "fell",
                 "drowned", "shot", "savers", "rss KiB", "new calls");
     // "savers": ticks whose pause ran the screensaver; "new calls": operator new since the
-    // first tenth (stage reloads included).
+    // first tenth.
     while (ticks < total) {
         ++intentos;
         g.TRAJE = 0;
@@ -195,9 +208,11 @@ int main(int argc, char** argv) {
     std::printf("emulated time %.1f h; resident size %ld KiB after the first tenth, %ld KiB at "
                 "the end\n",
                 static_cast<double>(pc.now_ns) / 3.6e12, rss_base, rss_fin);
-    if (crecio) {
+    const long reservas = g_reservas.load() - reservas_base;
+    if (crecio)
         std::printf("FAIL: the resident size grew by more than 64 KiB after the first tenth\n");
-        return 1;
-    }
-    return 0;
+    if (reservas > 0)
+        std::printf("FAIL: %ld allocations after the first tenth: nothing may allocate\n",
+                    reservas);
+    return crecio || reservas > 0 ? 1 : 0;
 }

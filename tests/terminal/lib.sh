@@ -139,7 +139,14 @@ expect_restored() {
     [ "$(tm display -p -t t '#{alternate_on}')" = 0 ] || fail "$what: still on the alternate screen"
     [ "$(tm display -p -t t '#{cursor_flag}')" = 1 ] || fail "$what: cursor hidden"
     [ "$(tm display -p -t t '#{keypad_flag}')" = 0 ] || fail "$what: keypad left in application mode"
-    run "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|ixon)' | tr '\n' ' '; echo :stty"
+    # Type only once the program is gone, or its last moments may swallow the keys; the
+    # marker is split in the command so that only the output can match it.
+    local i=0
+    while [ "$(tm display -p -t t '#{pane_current_command}')" != bash ] && [ "$i" -lt 100 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    run "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|ixon)' | tr '\n' ' '; echo :st''ty"
     if wait_for ":stty" 10; then
         local modes
         modes=$(screen | grep -F ':stty' | grep -v 'stty -a' | tail -1)

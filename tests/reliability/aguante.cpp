@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "game/play/juego.hpp"
+#include "tests/support/reservas.hpp"
 
 namespace {
-
-std::atomic<long> g_reservas{0};
 
 // The resident size, read without allocating, so that the count of allocations below is
 // the game's alone.
@@ -109,27 +108,6 @@ struct Azar : plat::Frontend {
 };
 
 } // namespace
-
-void* operator new(std::size_t n) {
-    ++g_reservas;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     using namespace quimbaro;

@@ -5,35 +5,7 @@
 #include <new>
 
 #include "game/play/tests/banco.hpp"
-
-namespace {
-std::atomic<long> g_reservas{0};
-// Out of line, so that the compiler does not pair the free with a new it inlined.
-[[gnu::noinline]] void liberar(void* p) noexcept {
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t n) {
-    ++g_reservas;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    liberar(p);
-}
-void operator delete[](void* p) noexcept {
-    liberar(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    liberar(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    liberar(p);
-}
+#include "tests/support/reservas.hpp"
 
 using namespace banco;
 

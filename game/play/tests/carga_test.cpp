@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "game/play/juego.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 
 // A stage written as the editor writes it, from rows of digits (shorter rows are padded
 // with empty cells, the row end added).
-std::string etapa(std::initializer_list<std::string> filas) {
+std::string etapa(const std::vector<std::string>& filas) {
     std::string s;
     int n = 0;
     for (const auto& f : filas) {
@@ -98,29 +99,10 @@ TEST_F(CargaTest, BuildsTheGridAndCountsCannons) {
 
 TEST_F(CargaTest, StageFromTheEditorFillsRows1To23) {
     g.CF = 2, g.CP = 4;
-    cargar(etapa({"",
-                  "",
-                  "22222",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  std::string(79, '2') + "5"}));
+    std::vector<std::string> filas(23);
+    filas[2] = "22222";
+    filas[22] = std::string(79, '2') + "5";
+    cargar(etapa(filas));
     for (int x = 1; x <= 80; ++x) {
         ASSERT_EQ(g.Q[x][23], 1);
         ASSERT_EQ(pc.cell(x, 23), (plat::Cell{219, 0x24}));

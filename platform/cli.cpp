@@ -6,8 +6,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/headless/keyscript.hpp"
+#if QUIMBARO_HAVE_HEADLESS
 #include "platform/headless/headless.hpp"
+#endif
+#if QUIMBARO_HAVE_TERMINAL
 #include "platform/terminal/terminal.hpp"
+#endif
 
 #ifndef QUIMBARO_VERSION
 #define QUIMBARO_VERSION "unknown"
@@ -105,7 +110,7 @@ std::optional<uint64_t> number(std::string_view s, uint64_t lo, uint64_t hi) {
     return v;
 }
 
-bool read_all(std::FILE* f, std::string& out, std::string& error) {
+[[maybe_unused]] bool read_all(std::FILE* f, std::string& out, std::string& error) {
     char buf[65536];
     for (;;) {
         std::size_t n = std::fread(buf, 1, sizeof buf, f);
@@ -215,7 +220,17 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
 
 std::unique_ptr<Frontend> make_frontend(const Options& o, const ProgramInfo& info, Pc& pc,
                                         int& exit_code) {
-    if (!o.headless) return make_terminal(o, info, pc, exit_code);
+    if (!o.headless) {
+#if QUIMBARO_HAVE_TERMINAL
+        return make_terminal(o, info, pc, exit_code);
+#else
+        (void)pc;
+        std::fprintf(stderr, "%s: built without a terminal front-end; use --headless\n", info.name);
+        exit_code = 2;
+        return nullptr;
+#endif
+    }
+#if QUIMBARO_HAVE_HEADLESS
     std::string text;
     std::string shown = o.keys_file == "-" ? "standard input" : o.keys_file;
     if (!o.keys_file.empty()) {
@@ -247,6 +262,11 @@ std::unique_ptr<Frontend> make_frontend(const Options& o, const ProgramInfo& inf
         exit_code = 2;
     }
     return fe;
+#else
+    std::fprintf(stderr, "%s: built without the headless front-end\n", info.name);
+    exit_code = 2;
+    return nullptr;
+#endif
 }
 
 } // namespace plat

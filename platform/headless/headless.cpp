@@ -138,7 +138,8 @@ class Headless final : public Frontend {
     uint64_t idle_limit_ns_;
     std::FILE* out_ = nullptr;
     int snaps_taken_ = 0;
-    std::optional<Font> font_;
+    std::optional<Fonts> fonts_;
+    IndexedImage picture_;
     bool font_tried_ = false;
     bool finished_ = false;
     bool write_failed_ = false;
@@ -183,26 +184,29 @@ class Headless final : public Frontend {
         due_ns_ = due;
     }
 
-    const Font* font() {
+    const Fonts* fonts() {
         if (!font_tried_) {
             font_tried_ = true;
             std::string error;
-            font_ = load_psf(c_.font_file, error);
-            if (!font_) complain("no PNG of the text screen: font " + error);
+            fonts_ = load_fonts(error, c_.font_file, c_.font8x8_file);
+            if (!fonts_) complain("no PNG of the text screen: font " + error);
         }
-        return font_ ? &*font_ : nullptr;
+        return fonts_ ? &*fonts_ : nullptr;
     }
 
     void snapshot(Pc& pc) {
         ++snaps_taken_;
         std::string shown;
-        const Font* f = nullptr;
-        if (pc.graphics || (c_.png && (f = font()))) {
+        const Fonts* f = nullptr;
+        if (pc.graphics || (c_.png && (f = fonts()))) {
             PngName name = png_name(c_.out_file, snaps_taken_);
             std::string error;
-            if (pictures_ &&
-                !write_png(name.path, pc.graphics ? pixel_screen(pc) : text_screen(pc, *f), error))
-                complain(error);
+            // Blinking cells as on and no cursor: a snapshot is the screen, not a moment of it.
+            if (pc.graphics)
+                picture_ = pixel_screen(pc);
+            else
+                render(pc, *f, Look{true, false}, picture_);
+            if (pictures_ && !write_png(name.path, picture_, error)) complain(error);
             shown = name.file;
         }
         std::string text = snapshot_text(pc, pc.now_ns, c_.attrs, shown);

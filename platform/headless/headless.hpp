@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/cli.hpp"
-#include "platform/headless/font.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "platform/pc.hpp"
+#include "platform/render/font_file.hpp"
 
 namespace plat {
 
@@ -20,7 +20,8 @@ struct HeadlessConfig {
     long idle_ms = 2000;          // polls finding no key after the script, then the run ends
     std::optional<uint64_t> seed; // wins over the script's seed:N (default 0)
     std::optional<int> speed;     // wins over the script's speed:PERCENT (default 100)
-    std::string font_file = kDefaultFontFile;
+    std::string font_file = kFont8x16File;
+    std::string font8x8_file = kFont8x8File;
     std::string program; // names the program in messages on standard error
 
     static HeadlessConfig from(const Options& o);

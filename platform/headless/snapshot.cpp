@@ -3,28 +3,8 @@
 #include <png.h>
 
 #include "platform/cp437.hpp"
-#include "platform/headless/font.hpp"
 
 namespace plat {
-
-const std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 std::string snapshot_header(const Pc& pc, uint64_t t_ns, const std::string& png) {
     std::string h = "--- snap t=" + std::to_string(t_ns / 1000000);
@@ -58,24 +38,6 @@ IndexedImage pixel_screen(const Pc& pc) {
     IndexedImage img{kGfxW, kGfxH, {}};
     img.pixels.reserve(pc.pixels.size());
     for (uint8_t p : pc.pixels) img.pixels.push_back(p & 15);
-    return img;
-}
-
-IndexedImage text_screen(const Pc& pc, const Font& font) {
-    IndexedImage img{kCols * font.width, pc.rows * font.height, {}};
-    img.pixels.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
-    for (int row = 0; row < pc.rows; ++row)
-        for (int col = 0; col < kCols; ++col) {
-            const Cell& c = pc.cell(col + 1, row + 1);
-            auto fg = static_cast<uint8_t>(c.attr & 15);
-            auto bg = static_cast<uint8_t>((c.attr >> 4) & 7);
-            for (int y = 0; y < font.height; ++y) {
-                uint8_t* out = &img.pixels[static_cast<std::size_t>(row * font.height + y) *
-                                               static_cast<std::size_t>(img.width) +
-                                           static_cast<std::size_t>(col * font.width)];
-                for (int x = 0; x < font.width; ++x) out[x] = font.pixel(c.ch, x, y) ? fg : bg;
-            }
-        }
     return img;
 }
 

@@ -7,24 +7,9 @@
 #include <vector>
 
 #include "platform/pc.hpp"
+#include "platform/render/render.hpp"
 
 namespace plat {
-
-struct Font;
-
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-// The 16 colours of the standard VGA palette, by colour number.
-extern const std::array<Rgb, 16> kVgaPalette;
-
-// A picture of colour numbers 0..15, one byte a pixel, row by row.
-struct IndexedImage {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-};
 
 // The header line (without line end) of a snapshot taken at t_ns. png names the picture
 // written with it, or is empty.
@@ -36,9 +21,6 @@ std::string snapshot_text(const Pc& pc, uint64_t t_ns, bool attrs, const std::st
 
 // The pixel screen as a picture.
 IndexedImage pixel_screen(const Pc& pc);
-
-// The text screen drawn cell by cell in its colours, blinking cells shown as on.
-IndexedImage text_screen(const Pc& pc, const Font& font);
 
 // Writes a 16-colour PNG in the VGA palette. On failure returns false with error set.
 bool write_png(const std::string& path, const IndexedImage& img, std::string& error);

@@ -22,23 +22,6 @@ const std::array<char, 256> kAsciiFallback = [] {
     return t;
 }();
 
-const std::array<Rgb, 16> kPcRgb = {{{0, 0, 0},
-                                     {0, 0, 170},
-                                     {0, 170, 0},
-                                     {0, 170, 170},
-                                     {170, 0, 0},
-                                     {170, 0, 170},
-                                     {170, 85, 0},
-                                     {170, 170, 170},
-                                     {85, 85, 85},
-                                     {85, 85, 255},
-                                     {85, 255, 85},
-                                     {85, 255, 255},
-                                     {255, 85, 85},
-                                     {255, 85, 255},
-                                     {255, 255, 85},
-                                     {255, 255, 255}}};
-
 TermColour pc_colour(int pc, int colours) {
     pc &= 15;
     // The nearest entries of the 256-colour cube (and grey ramp) to the VGA palette.

@@ -5,16 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/render/render.hpp"
+
 namespace plat::term {
 
 // An ASCII character that stands in for each CP437 glyph in a locale that is not UTF-8.
 extern const std::array<char, 256> kAsciiFallback;
 
-// The PC palette as RGB (the VGA default), for sixel colour registers.
-struct Rgb {
-    uint8_t r, g, b;
-};
-extern const std::array<Rgb, 16> kPcRgb;
+// The PC palette as RGB, for sixel colour registers.
+inline const std::array<Rgb, 16>& kPcRgb = kVgaPalette;
 
 // A PC colour on a terminal: a terminal colour number and, on 8-colour terminals, the
 // attribute that tells bright from dark.
@@ -29,7 +28,7 @@ struct TermColour {
 // bright ones in bold (dark grey as dim light grey, so it differs from black too).
 TermColour pc_colour(int pc, int colours);
 
-// Blink period of the PC text screen (about 1.9 Hz, half on, half off).
-inline constexpr uint64_t kBlinkHalfPeriodNs = 229'000'000;
+// Blink period of the PC text screen (about 2.2 Hz, half on, half off).
+inline constexpr uint64_t kBlinkHalfPeriodNs = kBlinkHalfNs;
 
 } // namespace plat::term

@@ -1,7 +1,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "platform/headless/font.hpp"
+#include "platform/render/font_file.hpp"
 #include "platform/headless/snapshot.hpp"
 #include "platform/tests/headless_support.hpp"
 
@@ -171,7 +171,7 @@ TEST_F(HeadlessTest, PngWithoutOutGoesToTheCurrentFolder) {
 
 TEST(Font, TheConsoleFontCoversCodePage437) {
     std::string error;
-    auto f = load_psf(kDefaultFontFile, error);
+    auto f = load_psf(kFont8x16File, error);
     ASSERT_TRUE(f) << error << " (the console-data package ships this font)";
     EXPECT_EQ(f->width, 8);
     EXPECT_EQ(f->height, 16);
@@ -293,7 +293,7 @@ TEST_F(HeadlessTest, PngOptionDrawsTheTextScreenInItsColours) {
     ASSERT_EQ(pic->width, 640);
     ASSERT_EQ(pic->height, 400);
     std::string error;
-    auto font = load_psf(kDefaultFontFile, error);
+    auto font = load_psf(kFont8x16File, error);
     ASSERT_TRUE(font) << error;
     int lit = 0;
     for (int y = 0; y < 16; ++y)
@@ -312,13 +312,14 @@ TEST_F(HeadlessTest, PngOptionDrawsTheTextScreenInItsColours) {
     EXPECT_EQ(pic->at(639, 399), kVgaPalette[2]);
 }
 
-TEST_F(HeadlessTest, PngOfFiftyRowsIsTwiceAsTall) {
+TEST_F(HeadlessTest, PngOfFiftyRowsUsesTheEightByEightFont) {
     config.png = true;
     start("");
     run([](Pc& p) { p.TEXTMODE(kStartMode + kFont8x8); });
     auto pic = read_png(dir / "out-1.png");
     ASSERT_TRUE(pic);
-    EXPECT_EQ(pic->height, 800);
+    EXPECT_EQ(pic->width, 640);
+    EXPECT_EQ(pic->height, 400);
 }
 
 TEST_F(HeadlessTest, MissingFontMeansNoTextPngAndAMessage) {

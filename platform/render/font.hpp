@@ -1,5 +1,5 @@
-// Bitmap fonts in the console's PSF formats (1 and 2, gzip'd or plain), for drawing the
-// text screen into pictures.
+// Bitmap fonts in the console's PSF formats (1 and 2), for drawing the text screen into
+// pictures. Parsing works on bytes alone, so every front-end can use it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,14 +10,13 @@
 
 namespace plat {
 
-inline constexpr const char* kDefaultFontFile = "/usr/share/consolefonts/default8x16.psf.gz";
-
 struct Font {
     int width = 0, height = 0;
     int row_bytes = 0;                 // bytes of one glyph row
     int glyph_bytes = 0;               // bytes of one glyph
     std::vector<uint8_t> bitmap;       // every glyph, rows top down, leftmost pixel in bit 7
     std::array<uint32_t, 256> glyph{}; // glyph index for each CP437 byte
+    std::array<bool, 256> has{};       // the font has a glyph of its own for the byte
 
     // Whether pixel (x, y) of the glyph of CP437 byte b is set.
     bool pixel(uint8_t b, int x, int y) const {
@@ -32,8 +31,5 @@ struct Font {
 // the font's Unicode table, or by position when it has none. nullopt with error set when
 // the data is not a usable font.
 std::optional<Font> parse_psf(std::string_view data, std::string& error);
-
-// Reads a PSF file, gzip'd or not.
-std::optional<Font> load_psf(const std::string& path, std::string& error);
 
 } // namespace plat

@@ -1,18 +1,13 @@
-#include "platform/headless/font.hpp"
+#include "platform/render/font.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
-#include <zlib.h>
 
 #include "platform/cp437.hpp"
 
 namespace plat {
 
 namespace {
-
-constexpr std::size_t kMaxFontBytes = 4 << 20;
 
 std::nullopt_t bad(std::string& error, const char* what) {
     error = what;
@@ -39,9 +34,11 @@ class GlyphMap {
             if (!found_[lo->second]) found_[lo->second] = true, glyph_[lo->second] = g;
     }
     // Bytes the table does not show take the glyph of '?', or their own position.
-    std::array<uint32_t, 256> finish(bool had_table, uint32_t count) const {
+    std::array<uint32_t, 256> finish(bool had_table, uint32_t count,
+                                     std::array<bool, 256>& has) const {
         std::array<uint32_t, 256> out{};
         for (int b = 0; b < 256; ++b) {
+            has[b] = found_[b] || (!had_table && static_cast<uint32_t>(b) < count);
             if (found_[b])
                 out[b] = glyph_[b];
             else if (had_table && found_['?'])
@@ -87,7 +84,7 @@ std::optional<Font> parse_psf1(std::string_view d, std::string& error) {
                 map.add(v, g);
         }
     }
-    f.glyph = map.finish(table, count);
+    f.glyph = map.finish(table, count, f.has);
     return f;
 }
 
@@ -144,7 +141,7 @@ std::optional<Font> parse_psf2(std::string_view d, std::string& error) {
             i += k;
         }
     }
-    f.glyph = map.finish(table, count);
+    f.glyph = map.finish(table, count, f.has);
     return f;
 }
 
@@ -157,37 +154,6 @@ std::optional<Font> parse_psf(std::string_view data, std::string& error) {
     if (data.size() >= 4 && le32(data, 0) == 0x864AB572u) return parse_psf2(data, error);
     error = "not a PSF font";
     return std::nullopt;
-}
-
-std::optional<Font> load_psf(const std::string& path, std::string& error) {
-    errno = 0;
-    gzFile gz = gzopen(path.c_str(), "rb");
-    if (!gz) {
-        error = path + ": " + (errno ? std::strerror(errno) : "cannot open");
-        return std::nullopt;
-    }
-    std::string data;
-    char buf[16384];
-    for (;;) {
-        int n = gzread(gz, buf, sizeof buf);
-        if (n < 0) {
-            int code = 0;
-            error = path + ": " + gzerror(gz, &code);
-            gzclose(gz);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
-        if (data.size() > kMaxFontBytes) {
-            gzclose(gz);
-            error = path + ": too large for a font";
-            return std::nullopt;
-        }
-    }
-    gzclose(gz);
-    auto f = parse_psf(data, error);
-    if (!f) error = path + ": " + error;
-    return f;
 }
 
 } // namespace plat

@@ -1,0 +1,123 @@
+#include "platform/render/render.hpp"
+
+#include <algorithm>
+
+namespace plat {
+
+const std::array<Rgb, 16> kVgaPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+namespace {
+
+// A font of 256 glyphs w wide, h high, one per byte in byte order.
+Font blank_font(int w, int h) {
+    Font f;
+    f.width = w, f.height = h;
+    f.row_bytes = (w + 7) / 8;
+    f.glyph_bytes = f.row_bytes * h;
+    f.bitmap.assign(static_cast<std::size_t>(f.glyph_bytes) * 256, 0);
+    for (int b = 0; b < 256; ++b) f.glyph[b] = static_cast<uint32_t>(b), f.has[b] = true;
+    return f;
+}
+
+void set_pixel(Font& f, int b, int x, int y) {
+    f.bitmap[static_cast<std::size_t>(b * f.glyph_bytes + y * f.row_bytes + x / 8)] |=
+        static_cast<uint8_t>(0x80 >> (x % 8));
+}
+
+Font copy_glyphs(const Font& from, int w, int h) {
+    Font f = blank_font(w, h);
+    for (int b = 0; b < 256; ++b)
+        for (int y = 0; y < h && y < from.height; ++y)
+            for (int x = 0; x < w && x < from.width; ++x)
+                if (from.pixel(static_cast<uint8_t>(b), x, y)) set_pixel(f, b, x, y);
+    return f;
+}
+
+} // namespace
+
+Fonts make_fonts(const Font& f8x16, const Font* f8x8) {
+    Fonts out{copy_glyphs(f8x16, 8, 16), blank_font(8, 8)};
+    for (int b = 0; b < 256; ++b) {
+        auto ch = static_cast<uint8_t>(b);
+        bool own = f8x8 && f8x8->has[b] && f8x8->height >= 8 && f8x8->width >= 8;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                bool on =
+                    own ? f8x8->pixel(ch, x, y)
+                        : out.text25.pixel(ch, x, 2 * y) || out.text25.pixel(ch, x, 2 * y + 1);
+                if (on) set_pixel(out.text50, b, x, y);
+            }
+    }
+    return out;
+}
+
+Look look_at(uint64_t ns) {
+    return {(ns / kBlinkHalfNs) % 2 == 0, (ns / kCursorHalfNs) % 2 == 0};
+}
+
+uint64_t next_look_change(uint64_t ns) {
+    return std::min(kBlinkHalfNs - ns % kBlinkHalfNs, kCursorHalfNs - ns % kCursorHalfNs);
+}
+
+bool screen_blinks(const Pc& pc) {
+    if (pc.graphics) return false;
+    for (int i = 0; i < kCols * pc.rows; ++i)
+        if (pc.cells[static_cast<std::size_t>(i)].attr & 0x80) return true;
+    return false;
+}
+
+void render(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out) {
+    if (pc.graphics) {
+        out.width = kGfxW, out.height = kGfxH;
+        out.pixels.resize(pc.pixels.size());
+        std::transform(pc.pixels.begin(), pc.pixels.end(), out.pixels.begin(),
+                       [](uint8_t p) { return static_cast<uint8_t>(p & 15); });
+        return;
+    }
+    int rows = std::clamp(pc.rows, 1, kMaxRows);
+    const Font& font = rows > 25 ? fonts.text50 : fonts.text25;
+    out.width = kCols * font.width, out.height = rows * font.height;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    auto row_at = [&](int py) {
+        return &out.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(out.width)];
+    };
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+            const Cell& c = pc.cell(col + 1, row + 1);
+            auto fg = static_cast<uint8_t>(c.attr & 15);
+            auto bg = static_cast<uint8_t>((c.attr >> 4) & 7);
+            bool hidden = (c.attr & 0x80) && !look.blink_on; // the off half shows the background
+            for (int y = 0; y < font.height; ++y) {
+                uint8_t* p = row_at(row * font.height + y) + col * font.width;
+                for (int x = 0; x < font.width; ++x)
+                    p[x] = !hidden && font.pixel(c.ch, x, y) ? fg : bg;
+            }
+        }
+    if (look.cursor_on && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols && pc.cy >= 1 &&
+        pc.cy <= rows) {
+        auto fg = static_cast<uint8_t>(pc.cell(pc.cx, pc.cy).attr & 15);
+        int first = font.height >= 14 ? font.height - 3 : font.height - 2;
+        for (int y = first; y < first + 2; ++y)
+            std::fill_n(row_at((pc.cy - 1) * font.height + y) + (pc.cx - 1) * font.width,
+                        font.width, fg);
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/font_file.hpp"
+#include "platform/render/render.hpp"
+
+namespace plat {
+namespace {
+
+const Fonts& console_fonts() {
+    static const Fonts fonts = [] {
+        std::string error;
+        auto f = load_fonts(error);
+        if (!f) ADD_FAILURE() << error << " (the console-data package ships the fonts)";
+        return f ? *f : Fonts{};
+    }();
+    return fonts;
+}
+
+int lit(const Font& f, uint8_t b) {
+    int n = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) n += f.pixel(b, x, y);
+    return n;
+}
+
+uint8_t at(const IndexedImage& img, int x, int y) {
+    return img.pixels[static_cast<std::size_t>(y * img.width + x)];
+}
+
+TEST(Fonts, BothScreensHaveAGlyphForEveryByte) {
+    const Fonts& f = console_fonts();
+    ASSERT_EQ(f.text25.height, 16);
+    ASSERT_EQ(f.text50.height, 8);
+    for (const Font* font : {&f.text25, &f.text50}) {
+        EXPECT_EQ(lit(*font, 219), 8 * font->height); // █
+        for (int b = 1; b < 255; ++b) {
+            if (b == 32) continue;
+            EXPECT_GT(lit(*font, static_cast<uint8_t>(b)), 0) << b;
+        }
+    }
+}
+
+TEST(Fonts, GlyphsTheSmallFontLacksAreTheTallOnesHalved) {
+    // A small font whose only glyph is 'A': every other byte comes from the tall font.
+    Font tall = console_fonts().text25, small;
+    small.width = 8, small.height = 8, small.row_bytes = 1, small.glyph_bytes = 8;
+    small.bitmap.assign(8, 0xFF);
+    small.glyph['A'] = 0, small.has['A'] = true;
+    Fonts f = make_fonts(tall, &small);
+    EXPECT_EQ(lit(f.text50, 'A'), 64);
+    for (uint8_t b : {uint8_t{'B'}, uint8_t{155}, uint8_t{220}})
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(f.text50.pixel(b, x, y),
+                          tall.pixel(b, x, 2 * y) || tall.pixel(b, x, 2 * y + 1))
+                    << int{b} << " " << x << "," << y;
+    // Without a small font at all, the same.
+    Fonts g = make_fonts(tall, nullptr);
+    EXPECT_EQ(g.text50.bitmap.size(), 256u * 8);
+    EXPECT_EQ(lit(g.text50, 223), 32); // ▀: the top half
+}
+
+TEST(Render, TextCellsInTheirColoursBlinkAndCursor) {
+    Pc pc;
+    pc.cell(1, 1) = {219, 0x1E};   // yellow █ on blue
+    pc.cell(2, 1) = {' ', 0x4F};   // red background
+    pc.cell(3, 1) = {219, 0x9A};   // blinking light green on blue
+    pc.cell(80, 25) = {219, 0xF5}; // background 7 with blink: the background is only 3 bits
+    pc.cx = 2, pc.cy = 1;
+    IndexedImage img;
+    struct Case {
+        Look look;
+        uint8_t blink_cell, cursor_line, above_cursor;
+    } cases[] = {
+        {{true, false}, 10, 4, 4},
+        {{false, false}, 1, 4, 4},
+        {{true, true}, 10, 15, 4},
+        {{false, true}, 1, 15, 4},
+    };
+    for (const auto& c : cases) {
+        render(pc, console_fonts(), c.look, img);
+        ASSERT_EQ(img.width, 640);
+        ASSERT_EQ(img.height, 400);
+        EXPECT_EQ(at(img, 0, 0), 14);
+        EXPECT_EQ(at(img, 7, 15), 14);
+        EXPECT_EQ(at(img, 8, 0), 4);
+        EXPECT_EQ(at(img, 16 + 3, 8), c.blink_cell);
+        EXPECT_EQ(at(img, 8 + 4, 13), c.cursor_line); // scan lines 13 and 14 of the cell
+        EXPECT_EQ(at(img, 8 + 4, 14), c.cursor_line);
+        EXPECT_EQ(at(img, 8 + 4, 12), c.above_cursor);
+        EXPECT_EQ(at(img, 8 + 4, 15), 4);
+        EXPECT_EQ(at(img, 639, 399), c.look.blink_on ? 5 : 7);
+    }
+    pc.cursor_visible = false;
+    render(pc, console_fonts(), {true, true}, img);
+    EXPECT_EQ(at(img, 12, 13), 4);
+}
+
+TEST(Render, FiftyRowsAndTheCursorInTheSmallFont) {
+    Pc pc;
+    pc.TEXTMODE(kStartMode + kFont8x8);
+    pc.cell(1, 50) = {219, 0x0C};
+    pc.cx = 1, pc.cy = 50;
+    IndexedImage img;
+    render(pc, console_fonts(), {true, true}, img);
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 400);
+    EXPECT_EQ(at(img, 0, 392), 12);
+    EXPECT_EQ(at(img, 7, 399), 12);
+    pc.cell(1, 50) = {' ', 0x0C};
+    render(pc, console_fonts(), {true, true}, img);
+    EXPECT_EQ(at(img, 3, 392 + 5), 0);
+    EXPECT_EQ(at(img, 3, 392 + 6), 12); // scan lines 6 and 7
+    EXPECT_EQ(at(img, 3, 392 + 7), 12);
+}
+
+TEST(Render, GraphicsAreThePixelScreen) {
+    Pc pc;
+    pc.INITGRAPH();
+    pc.PUTPIXEL(0, 0, 12);
+    pc.PUTPIXEL(639, 479, 9);
+    IndexedImage img;
+    render(pc, console_fonts(), {false, true}, img);
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 480);
+    EXPECT_EQ(at(img, 0, 0), 12);
+    EXPECT_EQ(at(img, 639, 479), 9);
+    EXPECT_EQ(at(img, 1, 0), 0);
+    EXPECT_FALSE(screen_blinks(pc));
+}
+
+TEST(Look, PhasesOfTheBlinkAndTheCursor) {
+    struct Case {
+        uint64_t ns;
+        bool blink_on, cursor_on;
+        uint64_t next;
+    } cases[] = {
+        {0, true, true, kCursorHalfNs},
+        {kCursorHalfNs - 1, true, true, 1},
+        {kCursorHalfNs, true, false, kBlinkHalfNs - kCursorHalfNs},
+        {kBlinkHalfNs, false, true, kCursorHalfNs},
+        {kBlinkHalfNs + kCursorHalfNs, false, false, kCursorHalfNs},
+        {2 * kBlinkHalfNs + 5, true, true, kCursorHalfNs - 5},
+    };
+    for (const auto& c : cases) {
+        Look l = look_at(c.ns);
+        EXPECT_EQ(l.blink_on, c.blink_on) << c.ns;
+        EXPECT_EQ(l.cursor_on, c.cursor_on) << c.ns;
+        EXPECT_EQ(next_look_change(c.ns), c.next) << c.ns;
+    }
+    Pc pc;
+    EXPECT_FALSE(screen_blinks(pc));
+    pc.cell(80, 25).attr = 0x87;
+    EXPECT_TRUE(screen_blinks(pc));
+}
+
+} // namespace
+} // namespace plat

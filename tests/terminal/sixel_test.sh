@@ -20,12 +20,17 @@ xterm -ti vt340 -tn xterm-256color -geometry 120x45+0+0 -e sh -c \
     "cd $WORK/p && LANG=C.UTF-8 $PROBE_BIN --files 2>err.txt; echo \$? >rc.txt" &
 xt=$!
 
-# pc_colours Y: along pixel row Y of the screen, "colour:pixels" for each run of pixels, the
-# colour as a PC colour number (x for none of the PC's). Sixel registers hold percentages, so
-# a channel may come back one or two off (170 as 171).
+# pc_colours Y [SHOT]: along pixel row Y of the screen (or of the screenshot SHOT),
+# "colour:pixels" for each run of pixels, the colour as a PC colour number (x for none of the
+# PC's). Sixel registers hold percentages, so a channel may come back one or two off (170 as
+# 171).
 pc_colours() {
-    import -window root "$WORK/shot.png" 2>/dev/null || return
-    convert "$WORK/shot.png" -crop "1024x1+0+$1" +repage -depth 8 txt:- 2>/dev/null |
+    local shot=${2:-}
+    if [ -z "$shot" ]; then
+        shot=$WORK/shot.png
+        import -window root "$shot" 2>/dev/null || return
+    fi
+    convert "$shot" -crop "1024x1+0+$1" +repage -depth 8 txt:- 2>/dev/null |
         sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p' | awk '
         BEGIN { n = split("0 0 0 0 0 170 0 170 0 0 170 170 170 0 0 170 0 170 170 85 0 170 170 170 85 85 85 85 85 255 85 255 85 85 255 255 255 85 85 255 85 255 255 255 85 255 255 255", v, " ") }
         { best = "x"
@@ -49,16 +54,19 @@ done
 case "$seen" in *"$bars"*) ok "sixteen bars of 40 pixels in the PC palette" ;;
 *) fail "no sixel picture in the PC palette; colour:pixels along the row: $seen $(cat "$WORK/p/err.txt" 2>/dev/null)" ;; esac
 
+# The picture's white frame lies in the top rows too: the text screen is there only once the
+# top shows white and the bars are gone. Under load the program may take a while to see the
+# file, hence the wait.
 touch "$WORK/p/text"
-top=""
+top="" left=""
 for i in $(seq 1 100); do
     import -window root "$WORK/shot.png" 2>/dev/null
     top=$(convert "$WORK/shot.png" -crop 200x14+0+0 +repage -format %c histogram:info:- 2>/dev/null)
-    case "$top" in *"#FFFFFF"*) break ;; esac
+    left=$(pc_colours 240 "$WORK/shot.png")
+    case "$top|$left" in *"#FFFFFF"*"|"*" 6:40 "*) ;; *"#FFFFFF"*"|"*) break ;; esac
     sleep 0.2
 done
 case "$top" in *"#FFFFFF"*) ok "the text screen is back" ;; *) fail "no text after the picture" ;; esac
-left=$(pc_colours 240)
 case "$left" in *" 6:40 "*) fail "picture left behind on the text screen: $left" ;;
 *) ok "no picture left behind" ;; esac
 

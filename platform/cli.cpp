@@ -1,10 +1,12 @@
 #include "platform/cli.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/headless/keyscript.hpp"
 #if QUIMBARO_HAVE_HEADLESS
@@ -36,22 +38,32 @@ struct OptionInfo {
 
 constexpr OptionInfo kOptions[] = {
     {"--headless", "", Scope::Headless,
-     "run without a terminal: keys from a script, snapshots as text"},
+     "run without a terminal: keys from a script,\nsnapshots of the screen as text"},
     {"--keys", "FILE", Scope::Headless,
-     "the key script (\"-\" reads standard input; none: no keys)"},
+     "the key script (\"-\" reads standard input;\nnone: no keys)"},
     {"--out", "FILE", Scope::Headless, "write the snapshots to FILE instead of standard output"},
     {"--attrs", "", Scope::Headless, "add each row's attribute bytes to snapshots, in hex"},
     {"--png", "", Scope::Headless, "write each text snapshot also as a PNG picture"},
     {"--idle", "MS", Scope::Headless,
-     "end a run whose script is used up after MS emulated ms of polls that find\n"
-     "                        no key (default 2000)"},
+     "end a run whose script is used up after MS emulated\n"
+     "ms of polls that find no key (default 2000)"},
     {"--seed", "N", Scope::Both, "fix the session seed of the random numbers (headless: 0)"},
     {"--speed", "PERCENT", Scope::Both,
-     "run at PERCENT of the normal pace, 1..100000 (default 100)"},
+     "run at PERCENT of the normal pace, 1..100000\n(default 100)"},
     {"--record", "FILE", Scope::Terminal, "write the session's keys to FILE as a key script"},
     {"--help", "", Scope::Both, "show this help and exit"},
     {"--version", "", Scope::Both, "show the version and exit"},
 };
+
+// The usual short forms, shown beside their long options in --help.
+constexpr std::pair<std::string_view, std::string_view> kShortForms[] = {{"-h", "--help"},
+                                                                         {"-V", "--version"}};
+
+std::string_view short_form(std::string_view name) {
+    for (const auto& [s, l] : kShortForms)
+        if (l == name) return s;
+    return {};
+}
 
 const OptionInfo* find_option(std::string_view name) {
     for (const auto& o : kOptions)
@@ -74,15 +86,23 @@ bool program_option(const ProgramInfo& info, std::string_view name) {
 
 void print_help(const ProgramInfo& info) {
     std::printf("Usage: %s [--seed N] [--speed PERCENT] [--record FILE]\n", info.name);
-    std::printf("  or:  %s --headless [--keys FILE] [--out FILE] [--attrs] [--png] [--idle MS]\n"
-                "       %*s [--seed N] [--speed PERCENT]\n",
+    std::printf("  or:  %s --headless [--keys FILE] [--out FILE] [--attrs] [--png]\n"
+                "       %*s [--idle MS] [--seed N] [--speed PERCENT]\n",
                 info.name, static_cast<int>(std::strlen(info.name)), "");
-    std::printf("  or:  %s --help | --version\n", info.name);
+    std::printf("  or:  %s -h | --help | -V | --version\n", info.name);
     std::printf("%s\n\nOptions:\n", info.summary);
     for (const auto& o : kOptions) {
-        std::string left = std::string(o.name) + (o.arg.empty() ? "" : " " + std::string(o.arg));
-        std::printf("  %-20s  %.*s\n", left.c_str(), static_cast<int>(o.help.size()),
-                    o.help.data());
+        auto s = short_form(o.name);
+        std::string left = (s.empty() ? "    " : std::string(s) + ", ") + std::string(o.name) +
+                           (o.arg.empty() ? "" : " " + std::string(o.arg));
+        // Each line of the help text in the second column, so that --help fits 80 columns.
+        std::string_view h = o.help;
+        for (bool first = true; first || !h.empty(); first = false) {
+            auto line = h.substr(0, h.find('\n'));
+            h.remove_prefix(std::min(h.size(), line.size() + 1));
+            std::printf("  %-20s  %.*s\n", first ? left.c_str() : "", static_cast<int>(line.size()),
+                        line.data());
+        }
     }
     if (info.extra_usage && *info.extra_usage) {
         std::printf("\n%s", info.extra_usage);
@@ -137,6 +157,8 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
     const OptionInfo* terminal_only = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        for (const auto& [s, l] : kShortForms)
+            if (a == s) a = l;
         if (a == "--") {
             for (++i; i < argc; ++i) out.rest.emplace_back(argv[i]);
             break;
@@ -206,7 +228,7 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
         return 0;
     }
     if (version) {
-        std::printf("%s %s\n", info.name, QUIMBARO_VERSION);
+        std::printf("%s %s\n%s\n", info.name, QUIMBARO_VERSION, info.summary);
         return 0;
     }
     if (headless_only && !out.headless)

@@ -9,9 +9,9 @@ int main(int argc, char** argv) {
         "quimbaro", "A platform game for the 80 x 25 text screen.",
         "Stage checker:\n"
         "  quimbaro --check FILE...\n"
-        "      reports each stage file's layout problems, searches for a key script that wins\n"
-        "      it, prints the script and replays it through the game; exit code 1 when a\n"
-        "      stage has layout errors or no winning script was found\n",
+        "      reports each stage file's layout problems, searches for a key script\n"
+        "      that wins it, prints the script and replays it through the game; exit\n"
+        "      code 1 when a stage has layout errors or no winning script was found\n",
         25};
     plat::Options o;
     if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;

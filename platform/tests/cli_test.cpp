@@ -1,4 +1,7 @@
 #include "platform/cli.hpp"
+
+#include <cctype>
+
 #include "platform/tests/headless_support.hpp"
 
 using namespace plat;
@@ -93,22 +96,58 @@ TEST(ParseOptions, HelpListsEveryOption) {
     for (const auto* info : {&kGame, &kEditor}) {
         auto p = parse({"--help"}, *info);
         EXPECT_EQ(p.rc, 0);
+        EXPECT_TRUE(p.err.empty()) << p.err;
         EXPECT_EQ(p.out.rfind(std::string("Usage: ") + info->name, 0), 0u) << p.out;
         for (const char* o :
              {"--headless", "--keys FILE", "--out FILE", "--attrs", "--png", "--idle MS",
-              "--seed N", "--speed PERCENT", "--record FILE", "--help", "--version"})
+              "--seed N", "--speed PERCENT", "--record FILE", "-h, --help", "-V, --version"})
             EXPECT_NE(p.out.find(o), std::string::npos) << o;
         EXPECT_NE(p.out.find(info->summary), std::string::npos);
         EXPECT_EQ(p.out.find("--check") != std::string::npos, info == &kGame);
+        // A help that fits the narrowest terminal the programs run in.
+        std::size_t start = 0;
+        for (auto end = p.out.find('\n'); end != std::string::npos;
+             start = end + 1, end = p.out.find('\n', start))
+            EXPECT_LE(end - start, 80u) << p.out.substr(start, end - start);
     }
 }
 
-TEST(ParseOptions, VersionNamesTheProgram) {
-    auto p = parse({"--version"}, kEditor);
-    EXPECT_EQ(p.rc, 0);
-    EXPECT_EQ(p.out.rfind("brevanto ", 0), 0u) << p.out;
-    EXPECT_EQ(p.out.back(), '\n');
-    EXPECT_GT(p.out.size(), std::string("brevanto \n").size());
+TEST(ParseOptions, VersionNamesTheProgramAndItsVersion) {
+    for (const auto* info : {&kGame, &kEditor}) {
+        auto p = parse({"--version"}, *info);
+        EXPECT_EQ(p.rc, 0);
+        EXPECT_TRUE(p.err.empty()) << p.err;
+        // "brevanto 1.2.3" on the first line, as tools that read versions expect.
+        auto first = p.out.substr(0, p.out.find('\n'));
+        auto prefix = std::string(info->name) + " ";
+        ASSERT_EQ(first.rfind(prefix, 0), 0u) << p.out;
+        auto version = first.substr(prefix.size());
+        int dots = 0;
+        for (char c : version) {
+            dots += c == '.';
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || c == '.') << first;
+        }
+        EXPECT_EQ(dots, 2) << first;
+        EXPECT_NE(p.out.find(info->summary), std::string::npos) << p.out;
+        EXPECT_EQ(p.out.back(), '\n');
+    }
+}
+
+TEST(ParseOptions, ShortFormsOfHelpAndVersion) {
+    for (const auto* info : {&kGame, &kEditor}) {
+        EXPECT_EQ(parse({"-h"}, *info).out, parse({"--help"}, *info).out);
+        EXPECT_EQ(parse({"-V"}, *info).out, parse({"--version"}, *info).out);
+        EXPECT_EQ(parse({"--headless", "-h"}, *info).rc, 0);
+    }
+    // Only the exact short forms: others stay unknown, and after "--" or a program option
+    // they are file names like any other.
+    for (const char* bad : {"-v", "-H", "-hV", "-h=1"}) EXPECT_EQ(parse({bad}).rc, 2) << bad;
+    auto check = parse({"--check", "-h"});
+    ASSERT_FALSE(check.rc) << check.out;
+    EXPECT_EQ(check.o.rest, (std::vector<std::string>{"--check", "-h"}));
+    auto dashes = parse({"--", "-V"}, kEditor);
+    ASSERT_FALSE(dashes.rc) << dashes.out;
+    EXPECT_EQ(dashes.o.rest, (std::vector<std::string>{"-V"}));
 }
 
 TEST(ParseOptions, ProgramOptionsTakeTheRestOfTheLine) {

@@ -153,13 +153,30 @@ TEST(Juego, MissingStageFileEndsWithAMessage) {
 TEST(Programas, HelpAndVersion) {
     for (const char* bin : {QUIMBARO_BIN, BREVANTO_BIN}) {
         std::string nombre = fs::path(bin).filename();
-        auto h = ejecutar(std::string(bin) + " --help");
-        EXPECT_EQ(h.codigo, 0) << bin;
-        EXPECT_NE(h.texto.find("--headless"), std::string::npos) << h.texto;
-        auto v = ejecutar(std::string(bin) + " --version");
-        EXPECT_EQ(v.codigo, 0);
-        EXPECT_NE(v.texto.find(nombre), std::string::npos) << v.texto;
-        auto m = ejecutar(std::string(bin) + " --no-such-option");
+        // Help and version on standard output alone; a usage error on standard error alone.
+        auto solo_salida = [&](const std::string& args) {
+            return ejecutar("{ " + std::string(bin) + " " + args + " 2>/dev/null; }");
+        };
+        auto solo_errores = [&](const std::string& args) {
+            return ejecutar("{ " + std::string(bin) + " " + args + " 2>&1 >/dev/null; }");
+        };
+        for (const char* ayuda : {"--help", "-h"}) {
+            auto h = solo_salida(ayuda);
+            EXPECT_EQ(h.codigo, 0) << bin << " " << ayuda;
+            EXPECT_EQ(h.texto.rfind("Usage: " + nombre, 0), 0u) << h.texto;
+            EXPECT_NE(h.texto.find("--headless"), std::string::npos) << h.texto;
+            EXPECT_EQ(solo_errores(ayuda).texto, "");
+        }
+        for (const char* version : {"--version", "-V"}) {
+            auto v = solo_salida(version);
+            EXPECT_EQ(v.codigo, 0) << bin << " " << version;
+            EXPECT_EQ(v.texto.rfind(nombre + " ", 0), 0u) << v.texto;
+            EXPECT_EQ(solo_errores(version).texto, "");
+        }
+        auto m = solo_errores("--no-such-option");
         EXPECT_EQ(m.codigo, 2);
+        EXPECT_NE(m.texto.find("--no-such-option"), std::string::npos) << m.texto;
+        EXPECT_NE(m.texto.find("Try '" + nombre + " --help'"), std::string::npos) << m.texto;
+        EXPECT_EQ(solo_salida("--no-such-option").texto, "");
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/cp437.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/look.hpp"
+#include "platform/terminal/notice.hpp"
 #include "platform/terminal/picture.hpp"
 #include "platform/terminal/record.hpp"
 
@@ -690,19 +691,15 @@ void TerminalFrontend::check_size(Pc& pc) {
             shown_r = term_rows_, shown_c = term_cols_;
             clearok(curscr, TRUE);
             werase(stdscr);
-            std::string msg = std::string("Ventana demasiado pequeña: se necesitan "_cp) +
-                              std::to_string(need_cols) + " columnas por " +
-                              std::to_string(need_rows) + " filas, y hay " +
-                              std::to_string(term_cols_) + " por " + std::to_string(term_rows_) +
-                              ". Agrande la ventana para seguir.";
-            int y = 0, x = 0;
-            for (char c : msg) {
-                if (x >= term_cols_) x = 0, ++y;
-                if (y >= term_rows_) break;
-                put_cell(y, x++,
-                         utf8_ ? kCp437[static_cast<uint8_t>(c)]
-                               : kAsciiFallback[static_cast<uint8_t>(c)],
-                         15, 0);
+            auto lines = size_notice(need_cols, need_rows, term_cols_, term_rows_);
+            int y0 = (term_rows_ - static_cast<int>(lines.size())) / 2;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                int x = (term_cols_ - static_cast<int>(lines[i].size())) / 2;
+                for (char c : lines[i])
+                    put_cell(y0 + static_cast<int>(i), x++,
+                             utf8_ ? kCp437[static_cast<uint8_t>(c)]
+                                   : kAsciiFallback[static_cast<uint8_t>(c)],
+                             15, 0);
             }
             curs_set(0);
             wnoutrefresh(stdscr);
@@ -712,6 +709,7 @@ void TerminalFrontend::check_size(Pc& pc) {
         update_size();
     }
     notice_ = false;
+    werase(stdscr); // the notice's cells outside the PC's screen would stay otherwise
     redraw_all();
     rebase(pc);
 }

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.hpp"
+#include "platform/terminal/notice.hpp"
+
+namespace {
+
+using plat::term::size_notice;
+
+std::string largo(int nc, int nr, int c, int r) {
+    return "Ventana demasiado pequeña: se necesitan " + std::to_string(nc) + " columnas por " +
+           std::to_string(nr) + " filas, y hay " + std::to_string(c) + " por " + std::to_string(r) +
+           ". Agrande la ventana para seguir. Ctrl+C para salir.";
+}
+
+std::string corto(int nc, int nr, int c, int r) {
+    return "Ventana muy pequeña: se necesitan " + std::to_string(nc) + " x " + std::to_string(nr) +
+           " y hay " + std::to_string(c) + " x " + std::to_string(r) +
+           ". Agrande la ventana. Ctrl+C para salir.";
+}
+
+// The lines read as one text, UTF-8, blank lines left out.
+std::string juntas(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) {
+        if (l.empty()) continue;
+        if (!s.empty()) s += ' ';
+        s += plat::cp437_to_utf8(l);
+    }
+    return s;
+}
+
+} // namespace
+
+// Every window from 20 x 5 up: the whole text, no word cut, each line inside the window,
+// the way out on a line of its own at the end.
+TEST(SizeNotice, WholeWordsInEveryWindowFrom20By5) {
+    for (int need_rows : {25, 50}) {
+        for (int rows = 5; rows <= 60; ++rows) {
+            for (int cols = 20; cols <= 200; ++cols) {
+                auto lines = size_notice(80, need_rows, cols, rows);
+                std::string where = std::to_string(cols) + " x " + std::to_string(rows) +
+                                    " for 80 x " + std::to_string(need_rows);
+                ASSERT_LE(lines.size(), static_cast<std::size_t>(rows)) << where;
+                ASSERT_FALSE(lines.empty()) << where;
+                for (const auto& l : lines) {
+                    ASSERT_LE(l.size(), static_cast<std::size_t>(cols)) << where;
+                    if (l.empty()) continue;
+                    ASSERT_NE(l.front(), ' ') << where;
+                    ASSERT_NE(l.back(), ' ') << where;
+                }
+                std::string text = juntas(lines);
+                ASSERT_TRUE(text == largo(80, need_rows, cols, rows) ||
+                            text == corto(80, need_rows, cols, rows))
+                    << where << ": " << text;
+                ASSERT_EQ(lines.back(), "Ctrl+C para salir.") << where;
+            }
+        }
+    }
+}
+
+// The longer wording wherever it fits, the shorter one in the smallest window.
+TEST(SizeNotice, WrapsAtSpacesInTheWindowsPlayersMeet) {
+    struct Caso {
+        int cols, rows, need_rows;
+        std::vector<std::string> lines;
+    } casos[] = {
+        {60,
+         20,
+         25,
+         {"Ventana demasiado pequeña: se necesitan 80 columnas por", "25 filas, y hay 60 por 20.",
+          "Agrande la ventana para seguir.", "", "Ctrl+C para salir."}},
+        {20,
+         5,
+         25,
+         {"Ventana muy pequeña:", "se necesitan 80 x 25", "y hay 20 x 5.", "Agrande la ventana.",
+          "Ctrl+C para salir."}},
+        {80,
+         24,
+         50,
+         {"Ventana demasiado pequeña: se necesitan 80 columnas por 50 filas, y", "hay 80 por 24.",
+          "Agrande la ventana para seguir.", "", "Ctrl+C para salir."}},
+    };
+    for (const auto& c : casos) {
+        std::vector<std::string> got;
+        for (const auto& l : size_notice(80, c.need_rows, c.cols, c.rows))
+            got.push_back(plat::cp437_to_utf8(l));
+        EXPECT_EQ(got, c.lines) << c.cols << " x " << c.rows;
+    }
+}
+
+// Below 20 x 5 the text is cut, but the way out stays.
+TEST(SizeNotice, TinyWindowsKeepTheWayOut) {
+    for (auto [cols, rows] : {std::pair{19, 5}, {20, 4}, {10, 2}, {18, 1}}) {
+        auto lines = size_notice(80, 25, cols, rows);
+        ASSERT_LE(lines.size(), static_cast<std::size_t>(rows));
+        for (const auto& l : lines) EXPECT_LE(l.size(), static_cast<std::size_t>(cols));
+        EXPECT_EQ(juntas(lines).find("Ctrl+C"), juntas(lines).rfind("Ctrl+C"));
+        EXPECT_NE(juntas(lines).find("Ctrl+C"), std::string::npos) << cols << " x " << rows;
+    }
+    EXPECT_TRUE(size_notice(80, 25, 0, 0).empty());
+}

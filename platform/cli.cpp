@@ -15,6 +15,10 @@
 #if QUIMBARO_HAVE_TERMINAL
 #include "platform/terminal/terminal.hpp"
 #endif
+#if QUIMBARO_HAVE_WINDOW
+#include "platform/window/window.hpp"
+#endif
+#include <unistd.h>
 
 #ifndef QUIMBARO_VERSION
 #define QUIMBARO_VERSION "unknown"
@@ -50,6 +54,8 @@ constexpr OptionInfo kOptions[] = {
     {"--seed", "N", Scope::Both, "fix the session seed of the random numbers (headless: 0)"},
     {"--speed", "PERCENT", Scope::Both,
      "run at PERCENT of the normal pace, 1..100000\n(default 100)"},
+    {"--window", "", Scope::Terminal,
+     "run in a window of its own (the default without a\nterminal when there is a display)"},
     {"--record", "FILE", Scope::Terminal, "write the session's keys to FILE as a key script"},
     {"--help", "", Scope::Both, "show this help and exit"},
     {"--version", "", Scope::Both, "show the version and exit"},
@@ -85,7 +91,7 @@ bool program_option(const ProgramInfo& info, std::string_view name) {
 }
 
 void print_help(const ProgramInfo& info) {
-    std::printf("Usage: %s [--seed N] [--speed PERCENT] [--record FILE]\n", info.name);
+    std::printf("Usage: %s [--window] [--seed N] [--speed PERCENT] [--record FILE]\n", info.name);
     std::printf("  or:  %s --headless [--keys FILE] [--out FILE] [--attrs] [--png]\n"
                 "       %*s [--idle MS] [--seed N] [--speed PERCENT]\n",
                 info.name, static_cast<int>(std::strlen(info.name)), "");
@@ -199,6 +205,8 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
             version = true;
         else if (name == "--headless")
             out.headless = true;
+        else if (name == "--window")
+            out.window = true;
         else if (name == "--attrs")
             out.attrs = true;
         else if (name == "--png")
@@ -243,6 +251,18 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
 std::unique_ptr<Frontend> make_frontend(const Options& o, const ProgramInfo& info, Pc& pc,
                                         int& exit_code) {
     if (!o.headless) {
+#if QUIMBARO_HAVE_WINDOW
+        // Started from a desktop (no terminal, but a display): the window opens by itself.
+        bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+        if (o.window || (!terminal && window_display_named()))
+            return make_window(o, info, pc, exit_code);
+#else
+        if (o.window) {
+            std::fprintf(stderr, "%s: built without the window front-end\n", info.name);
+            exit_code = 1;
+            return nullptr;
+        }
+#endif
 #if QUIMBARO_HAVE_TERMINAL
         return make_terminal(o, info, pc, exit_code);
 #else

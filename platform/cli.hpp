@@ -11,6 +11,7 @@ namespace plat {
 
 struct Options {
     bool headless = false;
+    bool window = false;           // --window
     std::string keys_file;         // --keys FILE ("-" for standard input)
     std::string out_file;          // --out FILE
     bool attrs = false;            // --attrs

@@ -465,6 +465,7 @@ bool Pc::rewrite(TextFile& t, const std::string& name, bool atomic) {
             if (!t.f) ::close(fd);
         }
     }
+    if (t.f) ++open_writes;
     return t.f != nullptr;
 }
 
@@ -545,6 +546,7 @@ bool Pc::write_line_end(TextFile& t) {
 bool Pc::close(TextFile& t) {
     charge(Call::FileOp);
     if (!t.f) return false;
+    if (t.writing) --open_writes;
     bool ok = true;
     if (t.writing && std::fflush(t.f) != 0) ok = false;
     if (std::fclose(t.f) != 0) ok = false;

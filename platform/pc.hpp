@@ -199,6 +199,7 @@ struct Pc {
     bool write(TextFile& t, std::string_view s);
     bool write_line_end(TextFile& t);
     bool close(TextFile& t); // false when any write or the final rename failed
+    int open_writes = 0;     // files open for writing: a front-end does not end the run then
 
     // ---- external programs ----
     void EXEC(const std::string& program, const std::string& command_line);

@@ -19,11 +19,11 @@
 #include <term.h>
 
 #include "platform/cp437.hpp"
+#include "platform/headless/record.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/look.hpp"
 #include "platform/terminal/notice.hpp"
 #include "platform/terminal/picture.hpp"
-#include "platform/terminal/record.hpp"
 
 // term.h defines these as macros over the current terminal; they clash with names below.
 #undef lines

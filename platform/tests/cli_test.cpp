@@ -1,6 +1,8 @@
 #include "platform/cli.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/tests/headless_support.hpp"
 
@@ -58,6 +60,12 @@ TEST(ParseOptions, ReadsEveryOption) {
     ASSERT_FALSE(terminal.rc) << terminal.err;
     EXPECT_EQ(terminal.o.record_file, "r.keys");
     EXPECT_EQ(terminal.o.seed, 4u);
+    EXPECT_FALSE(terminal.o.window);
+
+    auto window = parse({"--window", "--record", "r.keys", "--speed", "50"});
+    ASSERT_FALSE(window.rc) << window.err;
+    EXPECT_TRUE(window.o.window);
+    EXPECT_EQ(window.o.record_file, "r.keys");
 }
 
 TEST(ParseOptions, BadArgumentsEndWithCode2AndAMessage) {
@@ -81,6 +89,8 @@ TEST(ParseOptions, BadArgumentsEndWithCode2AndAMessage) {
         {{"--keys", "k.txt"}, "--headless"},
         {{"--png"}, "--headless"},
         {{"--headless", "--record", "r"}, "--record"},
+        {{"--window", "--headless"}, "--window"},
+        {{"--window=yes"}, "--window"},
         {{"--check", "a"}, "--check"}, // the editor has no --check
     };
     for (const auto& c : cases) {
@@ -98,9 +108,9 @@ TEST(ParseOptions, HelpListsEveryOption) {
         EXPECT_EQ(p.rc, 0);
         EXPECT_TRUE(p.err.empty()) << p.err;
         EXPECT_EQ(p.out.rfind(std::string("Usage: ") + info->name, 0), 0u) << p.out;
-        for (const char* o :
-             {"--headless", "--keys FILE", "--out FILE", "--attrs", "--png", "--idle MS",
-              "--seed N", "--speed PERCENT", "--record FILE", "-h, --help", "-V, --version"})
+        for (const char* o : {"--headless", "--keys FILE", "--out FILE", "--attrs", "--png",
+                              "--idle MS", "--seed N", "--speed PERCENT", "--record FILE",
+                              "--window", "-h, --help", "-V, --version"})
             EXPECT_NE(p.out.find(o), std::string::npos) << o;
         EXPECT_NE(p.out.find(info->summary), std::string::npos);
         EXPECT_EQ(p.out.find("--check") != std::string::npos, info == &kGame);
@@ -250,4 +260,22 @@ TEST_F(MakeFrontend, AnOutputThatCannotBeWrittenIsRefused) {
     EXPECT_FALSE(make());
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("no/such/out.txt"), std::string::npos) << err;
+}
+
+// Without a display (or without the window front-end) --window says so in one line, exit 1.
+TEST_F(MakeFrontend, AWindowWithoutADisplayIsRefusedInOneLine) {
+    o.headless = false;
+    o.window = true;
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    auto fe = make(kEditor);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_FALSE(fe);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err.rfind("brevanto: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(pc.fe, nullptr);
 }

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "platform/headless/keyscript.hpp"
+#include "platform/headless/record.hpp"
 #include "platform/pc.hpp"
 #include "platform/terminal/look.hpp"
 #include "platform/terminal/picture.hpp"
-#include "platform/terminal/record.hpp"
 
 namespace {
 
 using namespace plat::term;
+using plat::Recorder;
 
 // Reads a sixel image back into pixels (the subset the encoder writes: colour selections,
 // repeats, carriage returns and new lines), with the colour registers it defined.
@@ -229,7 +230,7 @@ TEST(TerminalRecord, WritesOneTokenPerKeyThatReadsBack) {
     ASSERT_NE(::mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/keys.txt";
     {
-        plat::term::Recorder r;
+        plat::Recorder r;
         ASSERT_TRUE(r.open(path, "quimbaro", 7, 150));
         r.key(100, '6');
         r.key(100, plat::kExtended | 3); // no name of its own: one key all the same

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # No broken screen where the terminal cannot show the game: a dumb or unknown terminal, or
-# input and output that are not a terminal, get a message that suggests --headless.
+# input and output that are not a terminal (and no display for a window), get a message that
+# suggests --headless.
 . "$(dirname "$0")/lib.sh"
 
 for prog in "$QUIMBARO_BIN" "$BREVANTO_BIN"; do
     name=$(basename "$prog")
-    out=$("$prog" </dev/null 2>&1 >/dev/null)
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prog" </dev/null 2>&1 >/dev/null)
     rc=$?
     case "$out" in *--headless*) ok "$name: not a terminal: suggests --headless" ;;
     *) fail "$name: not a terminal: \"$out\"" ;; esac

@@ -1,4 +1,4 @@
-#include "platform/terminal/record.hpp"
+#include "platform/headless/record.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 #include "platform/headless/keyscript.hpp"
 #include "platform/pc.hpp"
 
-namespace plat::term {
+namespace plat {
 
 Recorder::~Recorder() {
     if (fd_ >= 0) ::close(fd_);
@@ -44,4 +44,4 @@ void Recorder::put(const std::string& s) {
     }
 }
 
-} // namespace plat::term
+} // namespace plat

@@ -1,10 +1,10 @@
-// --record: the keys of a session written as a key script of the headless front-end, so that
-// `--headless --keys FILE` plays the same session again.
+// --record (terminal and window): the keys of a session written as a key script of the
+// headless front-end, so that `--headless --keys FILE` plays the same session again.
 #pragma once
 #include <cstdint>
 #include <string>
 
-namespace plat::term {
+namespace plat {
 
 // Writes each key as it arrives, straight to the file (no buffer), so that the record is
 // whole however the session ends.
@@ -26,4 +26,4 @@ class Recorder {
     uint64_t last_ms_ = 0;
 };
 
-} // namespace plat::term
+} // namespace plat

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/window/scale.hpp"
+
+namespace {
+
+using plat::win::Axis;
+using plat::win::make_axis;
+using plat::win::place_picture;
+using plat::win::Placement;
+
+TEST(WindowScale, PictureIsFourThreeWholeNumbersWhereTheyFitCentred) {
+    struct Case {
+        int w, h;
+        Placement want;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {320, 60, 1280, 960}}, // twice fits, three times does not
+        {1300, 1000, {10, 20, 1280, 960}},  {2000, 500, {680, 10, 640, 480}},
+        {400, 600, {0, 150, 400, 300}}, // smaller than 640 x 480: the largest 4:3 area
+        {600, 300, {100, 0, 400, 300}},     {0, 480, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(place_picture(c.w, c.h), c.want) << c.w << "x" << c.h;
+}
+
+TEST(WindowScale, WholeNumberFactorsCopyPixels) {
+    Axis a = make_axis(640, 1920);
+    ASSERT_EQ(a.first.size(), 1920u);
+    for (int d = 0; d < 1920; ++d) {
+        EXPECT_EQ(a.first[d], d / 3);
+        EXPECT_EQ(a.share[d], 256);
+    }
+}
+
+// 400 text rows in 960 window rows: each source row gets two or three whole rows, and at
+// most one softened row where two meet, so every row of a glyph is as thick as the others.
+TEST(WindowScale, TextRowsStayEven) {
+    Axis a = make_axis(400, 960);
+    std::vector<int> whole(400), mixed(400);
+    for (int d = 0; d < 960; ++d) {
+        ASSERT_GE(a.first[d], 0);
+        ASSERT_LT(a.first[d], 400);
+        if (d > 0) {
+            ASSERT_GE(a.first[d], a.first[d - 1]);
+        }
+        if (a.share[d] == 256) {
+            ++whole[a.first[d]];
+        } else {
+            ++mixed[a.first[d]];
+            ASSERT_LT(a.first[d] + 1, 400);
+        }
+    }
+    for (int r = 0; r < 400; ++r) {
+        EXPECT_GE(whole[r], 1) << r;
+        EXPECT_LE(whole[r], 3) << r;
+        EXPECT_LE(mixed[r], 1) << r;
+    }
+}
+
+TEST(WindowScale, ScaledPixelsComeFromTheirSourcePixels) {
+    // A 4 x 2 source into 8 x 5: columns doubled, rows 2.5 each with one mixed row.
+    const std::vector<uint32_t> src = {0xFF000000, 0xFFFFFFFF, 0xFFAA0000, 0xFF00AA00,
+                                       0xFFFFFFFF, 0xFF000000, 0xFF0000AA, 0xFF555555};
+    Axis cols = make_axis(4, 8), rows = make_axis(2, 5);
+    std::vector<uint32_t> out(8 * 5, 0);
+    plat::win::scale_rows(src.data(), 4, cols, rows, out.data(), 8, 0, 5);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(out[0 * 8 + x], src[x / 2]);
+        EXPECT_EQ(out[1 * 8 + x], src[x / 2]);
+        EXPECT_EQ(out[3 * 8 + x], src[4 + x / 2]);
+        EXPECT_EQ(out[4 * 8 + x], src[4 + x / 2]);
+    }
+    EXPECT_EQ(out[2 * 8 + 0], 0xFF7F7F7Fu) << "black over white, half each";
+    EXPECT_EQ(out[2 * 8 + 4], 0xFF550055u) << "dark red over dark blue";
+
+    int y0, y1;
+    plat::win::rows_reached(rows, 1, 2, y0, y1);
+    EXPECT_EQ(y0, 2);
+    EXPECT_EQ(y1, 5);
+    plat::win::rows_reached(rows, 0, 1, y0, y1);
+    EXPECT_EQ(y0, 0);
+    EXPECT_EQ(y1, 3);
+}
+
+} // namespace

@@ -1,0 +1,539 @@
+#include "platform/window/window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/headless/record.hpp"
+#include "platform/render/font_file.hpp"
+#include "platform/render/render.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/window/scale.hpp"
+
+namespace plat {
+
+bool window_display_named() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kSyncNs = 10 * kMs;    // emulated time between checks of the real clock
+constexpr uint64_t kMaxLagNs = 60 * kMs;  // behind by more than this: a stall, rebase
+constexpr uint64_t kFrameNs = 16'666'667; // at most 60 frames a second
+
+uint64_t mono_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+class WindowFrontend final : public Frontend {
+  public:
+    ~WindowFrontend() override { shutdown(); }
+
+    bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
+
+    void attach(Pc& pc) override;
+    void on_time(Pc& pc) override;
+    void on_wait(Pc& pc, Wait w) override;
+    void need_key(Pc& pc) override;
+    void run_program(Pc& pc, const std::string& path,
+                     const std::vector<std::string>& args) override;
+    int finish(Pc& pc, int code) override;
+
+  private:
+    struct Held {
+        uint16_t key;
+        uint64_t due_ns; // whole emulated milliseconds, the key's time in the record
+    };
+
+    void shutdown();
+    void pump(Pc& pc, int64_t timeout_ns);
+    void handle(const SDL_Event& e);
+    void take_keys(const Pc& pc);
+    void deliver(Pc& pc);
+    bool dirty(const Pc& pc);
+    bool same_as_shown(const Pc& pc) const;
+    Look look_now() const;
+    int64_t next_look_ns() const;
+    void present(Pc& pc);
+    bool layout(int src_w, int src_h);
+    void dump_frame(int w, int h);
+    void toggle_fullscreen();
+    void rebase(const Pc& pc) {
+        base_real_ = mono_ns();
+        base_emul_ = pc.now_ns;
+    }
+
+    std::string program_;
+    Fonts fonts_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr; // the window's pixels; SDL renews it when the size changes
+    bool sdl_ = false;
+
+    // Clock.
+    uint64_t base_real_ = 0, base_emul_ = 0;
+    uint64_t next_frame_ns_ = 0;
+    bool frame_due_ = false;
+    bool key_fresh_ = false; // a key went to the program since the last frame
+
+    // Keys read but not yet in the PC's buffer.
+    win::KeyMapper mapper_;
+    std::array<Held, 256> held_{};
+    int held_head_ = 0, held_n_ = 0;
+    uint64_t last_due_ms_ = 0;
+    uint64_t emul_at_event_ = 0; // pc.now_ns when the events were read
+    bool close_asked_ = false;
+
+    // What the window shows.
+    uint64_t origin_ns_ = 0; // the screen was switched on: the blink phases count from here
+    uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
+    bool shown_graphics_ = false;
+    int shown_rows_ = 0;
+    bool shown_cursor_ = false;
+    int shown_cx_ = 0, shown_cy_ = 0;
+    std::array<Cell, kCols * kMaxRows> shown_cells_{};
+    std::vector<uint8_t> shown_pixels_;
+    bool blink_matters_ = false, cursor_matters_ = false;
+    Look shown_look_{};
+    bool repaint_ = true; // the window needs drawing again (exposed, resized)
+    IndexedImage img_, prev_;
+    std::vector<uint32_t> argb_;
+    std::array<uint32_t, 16> lut_{};
+
+    // The picture enlarged to its place in the window.
+    win::Placement place_{};
+    win::Axis cols_, rows_;
+    int axes_src_w_ = 0, axes_src_h_ = 0;
+    std::vector<uint32_t> scaled_;
+    bool layout_valid_ = false;
+
+    // Test hook: every frame as the texture holds it, before scaling.
+    std::string frames_dir_;
+    int frames_ = 0;
+
+    Recorder rec_;
+    bool finished_ = false;
+};
+
+// ---------------------------------------------------------------- start and end
+
+bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error) {
+    program_ = info.name;
+    if (!window_display_named()) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    auto fonts = load_fonts(error);
+    if (!fonts) {
+        error = "cannot read the screen's font: " + error;
+        return false;
+    }
+    fonts_ = std::move(*fonts);
+    for (std::size_t i = 0; i < lut_.size(); ++i)
+        lut_[i] = 0xFF000000u | static_cast<uint32_t>(kVgaPalette[i].r) << 16 |
+                  static_cast<uint32_t>(kVgaPalette[i].g) << 8 | kVgaPalette[i].b;
+
+    if (o.seed) {
+        pc.session_seed = *o.seed;
+    } else {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        pc.session_seed = (static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull +
+                           static_cast<uint64_t>(ts.tv_nsec)) ^
+                          (static_cast<uint64_t>(getpid()) << 32);
+    }
+    if (o.speed) pc.set_speed(*o.speed);
+    if (!o.record_file.empty() &&
+        !rec_.open(o.record_file, info.name, pc.session_seed, pc.speed_percent)) {
+        error = "cannot write the record file \"" + o.record_file + "\": " + std::strerror(errno);
+        return false;
+    }
+    if (const char* d = std::getenv("QUIMBARO_WINDOW_FRAMES"); d && *d) frames_dir_ = d;
+
+    // The window's own pixels, sent to the display by changed rows: a rendering context would
+    // redraw and send the whole window at every blink of the cursor.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    sdl_ = true;
+    // Nothing but keys and the window's own events wakes the program.
+    for (Uint32 t : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                     SDL_FINGERMOTION, SDL_KEYMAPCHANGED, SDL_TEXTEDITING})
+        SDL_EventState(t, SDL_IGNORE);
+
+    // The largest whole-number size of 640 x 480, up to twice, that leaves room on the screen.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::clamp(std::min(usable.w * 9 / 10 / kGfxW, usable.h * 9 / 10 / kGfxH), 1, 2);
+    std::string title = info.name;
+    if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
+        title[0] = static_cast<char>(title[0] - 32);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kGfxW * scale, kGfxH * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
+    SDL_StartTextInput();
+    origin_ns_ = mono_ns();
+    rebase(pc);
+    return true;
+}
+
+void WindowFrontend::shutdown() {
+    surface_ = nullptr; // the window's own
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdl_) SDL_Quit();
+    sdl_ = false;
+}
+
+int WindowFrontend::finish(Pc&, int code) {
+    if (!finished_) {
+        finished_ = true;
+        shutdown();
+    }
+    return code;
+}
+
+void WindowFrontend::attach(Pc& pc) {
+    rebase(pc);
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+// ---------------------------------------------------------------- input
+
+void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
+    SDL_Event e;
+    int ms =
+        timeout_ns < 0 ? -1 : static_cast<int>((static_cast<uint64_t>(timeout_ns) + kMs - 1) / kMs);
+    emul_at_event_ = pc.now_ns;
+    if (ms == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ms)) {
+        handle(e);
+        take_keys(pc);
+        while (SDL_PollEvent(&e)) {
+            handle(e);
+            take_keys(pc);
+        }
+    }
+    // Closing the window ends the program as its own way out would, but never while a
+    // file is being written: the save finishes first.
+    if (close_asked_ && pc.open_writes == 0) throw RunEnd{0};
+}
+
+void WindowFrontend::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: close_asked_ = true; break;
+    case SDL_KEYDOWN:
+        if (mapper_.key_down(e.key.keysym).kind == win::KeyMeaning::Kind::Fullscreen &&
+            !e.key.repeat)
+            toggle_fullscreen();
+        break;
+    case SDL_TEXTINPUT: mapper_.text(e.text.text); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            surface_ = nullptr; // asked for again before drawing
+            repaint_ = true;
+            break;
+        case SDL_WINDOWEVENT_CLOSE: close_asked_ = true; break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+}
+
+void WindowFrontend::take_keys(const Pc& pc) {
+    uint16_t k;
+    while (mapper_.next(k)) {
+        // The key's time: the emulated moment matching now, rounded up to a whole
+        // millisecond, which is also its time in the record.
+        uint64_t real = mono_ns();
+        uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
+        emul = std::max(emul, pc.now_ns);
+        uint64_t ms = std::max((emul + kMs - 1) / kMs, last_due_ms_);
+        last_due_ms_ = ms;
+        if (held_n_ >= static_cast<int>(held_.size())) continue; // far more than a player types
+        held_[static_cast<std::size_t>((held_head_ + held_n_) % static_cast<int>(held_.size()))] =
+            Held{k, ms * kMs};
+        ++held_n_;
+    }
+}
+
+void WindowFrontend::deliver(Pc& pc) {
+    while (held_n_ > 0) {
+        const Held& h = held_[static_cast<std::size_t>(held_head_)];
+        if (h.due_ns > pc.now_ns) return;
+        if (!pc.push_key(h.key)) return; // a full buffer holds the key back
+        if (rec_.is_open()) rec_.key(h.due_ns / kMs, h.key);
+        key_fresh_ = true;
+        held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
+        --held_n_;
+    }
+}
+
+void WindowFrontend::toggle_fullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    surface_ = nullptr;
+    repaint_ = true;
+}
+
+// ---------------------------------------------------------------- clock and waits
+
+void WindowFrontend::on_time(Pc& pc) {
+    uint64_t real = mono_ns();
+    for (bool slept = false;; slept = true) {
+        uint64_t target = base_real_ + (pc.now_ns - base_emul_);
+        if (real > target + kMaxLagNs) {
+            rebase(pc); // a stall: go on from here instead of racing to catch up
+            break;
+        }
+        if (real >= target) {
+            if (!slept) pump(pc, 0); // behind time: still look at the keyboard
+            break;
+        }
+        // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
+        // short ones leave it to the program's next wait, so no tick is shown half drawn.
+        if (target - real > kFrameNs && real >= next_frame_ns_ && dirty(pc)) present(pc);
+        int64_t sleep = static_cast<int64_t>(target - real);
+        if (int64_t look = next_look_ns(); look >= 0) sleep = std::min(sleep, look);
+        int held = held_n_;
+        pump(pc, sleep);
+        real = mono_ns();
+        // A key between waits goes to the program at once; the little time it is ahead is
+        // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
+        if (held_n_ > held && target - real <= 2 * kSyncNs) break;
+    }
+    frame_due_ = real >= next_frame_ns_ && dirty(pc);
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+void WindowFrontend::on_wait(Pc& pc, Wait w) {
+    if (held_n_ > 0 && held_[static_cast<std::size_t>(held_head_)].due_ns <= pc.now_ns) deliver(pc);
+    if (w == Wait::KeyPoll) {
+        if (frame_due_) {
+            if (dirty(pc)) present(pc);
+            frame_due_ = false;
+        } else if (key_fresh_ && mono_ns() >= next_frame_ns_ && dirty(pc)) {
+            // What a key changed shows as soon as the program is back at its polling.
+            present(pc);
+        }
+        return;
+    }
+    // READKEY, line input and DELAY: the program waits, so what it drew should show.
+    if (dirty(pc)) {
+        if (mono_ns() >= next_frame_ns_)
+            present(pc);
+        else
+            frame_due_ = true;
+    }
+}
+
+void WindowFrontend::need_key(Pc& pc) {
+    if (dirty(pc)) present(pc);
+    for (;;) {
+        if (held_n_ > 0) {
+            // Waiting costs no emulated work: the clock moves on to the key's time.
+            pc.now_ns = std::max(pc.now_ns, held_[static_cast<std::size_t>(held_head_)].due_ns);
+            deliver(pc);
+            if (pc.key_waiting()) break;
+        }
+        pump(pc, next_look_ns());
+        if (dirty(pc)) present(pc);
+    }
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+void WindowFrontend::run_program(Pc& pc, const std::string& path,
+                                 const std::vector<std::string>& args) {
+    if (dirty(pc)) present(pc);
+    Frontend::run_program(pc, path, args);
+    repaint_ = true;
+    rebase(pc); // the wait is not time the program should make up
+}
+
+// ---------------------------------------------------------------- drawing
+
+Look WindowFrontend::look_now() const {
+    Look phase = look_at(mono_ns() - origin_ns_);
+    return {blink_matters_ ? phase.blink_on : true, cursor_matters_ ? phase.cursor_on : false};
+}
+
+int64_t WindowFrontend::next_look_ns() const {
+    if (!blink_matters_ && !cursor_matters_) return -1;
+    uint64_t t = mono_ns() - origin_ns_;
+    uint64_t half = cursor_matters_ ? kCursorHalfNs : kBlinkHalfNs;
+    return static_cast<int64_t>(half - t % half);
+}
+
+bool WindowFrontend::same_as_shown(const Pc& pc) const {
+    if (pc.graphics != shown_graphics_) return false;
+    if (pc.graphics)
+        return shown_pixels_.size() == pc.pixels.size() &&
+               std::equal(pc.pixels.begin(), pc.pixels.end(), shown_pixels_.begin());
+    if (pc.rows != shown_rows_ || pc.cursor_visible != shown_cursor_ || pc.cx != shown_cx_ ||
+        pc.cy != shown_cy_)
+        return false;
+    auto n = static_cast<std::ptrdiff_t>(kCols) * std::clamp(pc.rows, 1, kMaxRows);
+    return std::equal(pc.cells.begin(), pc.cells.begin() + n, shown_cells_.begin());
+}
+
+// Whether the window should show a new frame. Most platform calls change the versions
+// without changing the picture (the figure drawn again where it was): those are no frame.
+bool WindowFrontend::dirty(const Pc& pc) {
+    if (repaint_) return true;
+    if (pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_) {
+        if (!same_as_shown(pc)) return true;
+        shown_version_ = pc.screen_version;
+        shown_gfx_ = pc.gfx_version;
+    }
+    Look l = look_now();
+    return l.blink_on != shown_look_.blink_on || l.cursor_on != shown_look_.cursor_on;
+}
+
+// The picture's place in the window and the enlargement to it; false when there is nothing
+// to draw on.
+bool WindowFrontend::layout(int src_w, int src_h) {
+    if (!surface_) {
+        surface_ = SDL_GetWindowSurface(window_);
+        layout_valid_ = false;
+        if (!surface_) return false;
+    }
+    if (layout_valid_ && src_w == axes_src_w_ && src_h == axes_src_h_) return true;
+    place_ = win::place_picture(surface_->w, surface_->h);
+    cols_ = win::make_axis(src_w, place_.w);
+    rows_ = win::make_axis(src_h, place_.h);
+    axes_src_w_ = src_w, axes_src_h_ = src_h;
+    scaled_.assign(static_cast<std::size_t>(place_.w) * static_cast<std::size_t>(place_.h), 0);
+    layout_valid_ = true;
+    return place_.w > 0 && place_.h > 0;
+}
+
+// A frame: the renderer's picture of the PC, enlarged into the window where it changed, and
+// only those rows sent to the display.
+void WindowFrontend::present(Pc& pc) {
+    blink_matters_ = screen_blinks(pc);
+    cursor_matters_ = !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols &&
+                      pc.cy >= 1 && pc.cy <= pc.rows;
+    Look look = look_now();
+    render(pc, fonts_, look, img_);
+    const int w = img_.width, h = img_.height;
+    bool was_valid = layout_valid_ && surface_;
+    if (!layout(w, h)) {
+        repaint_ = false; // nothing to draw on; the next window event asks again
+        return;
+    }
+    bool full = repaint_ || !was_valid || !layout_valid_ || prev_.width != w || prev_.height != h ||
+                argb_.size() != static_cast<std::size_t>(w) * h;
+    int y0 = 0, y1 = h;
+    if (!full) {
+        auto row = [&](const IndexedImage& im, int y) { return im.pixels.begin() + y * w; };
+        while (y0 < h && std::equal(row(img_, y0), row(img_, y0 + 1), row(prev_, y0))) ++y0;
+        while (y1 > y0 && std::equal(row(img_, y1 - 1), row(img_, y1), row(prev_, y1 - 1))) --y1;
+    }
+    argb_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (std::size_t i = static_cast<std::size_t>(y0) * w, e = static_cast<std::size_t>(y1) * w;
+         i < e; ++i)
+        argb_[i] = lut_[img_.pixels[i] & 15];
+    int oy0 = 0, oy1 = place_.h;
+    if (!full) win::rows_reached(rows_, y0, y1, oy0, oy1);
+    if (oy1 > oy0) {
+        win::scale_rows(argb_.data(), w, cols_, rows_, scaled_.data(), place_.w, oy0, oy1);
+        SDL_Surface* band = SDL_CreateRGBSurfaceWithFormatFrom(
+            scaled_.data() + static_cast<std::size_t>(oy0) * place_.w, place_.w, oy1 - oy0, 32,
+            place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect to{place_.x, place_.y + oy0, place_.w, oy1 - oy0};
+        if (full) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+        if (band) {
+            SDL_BlitSurface(band, nullptr, surface_, &to);
+            SDL_FreeSurface(band);
+        }
+        if (full)
+            SDL_UpdateWindowSurface(window_);
+        else
+            SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    }
+
+    std::swap(prev_, img_);
+    shown_version_ = pc.screen_version;
+    shown_gfx_ = pc.gfx_version;
+    shown_graphics_ = pc.graphics;
+    shown_rows_ = pc.rows;
+    shown_cursor_ = pc.cursor_visible;
+    shown_cx_ = pc.cx, shown_cy_ = pc.cy;
+    if (pc.graphics)
+        shown_pixels_.assign(pc.pixels.begin(), pc.pixels.end());
+    else
+        shown_cells_ = pc.cells;
+    shown_look_ = look;
+    repaint_ = false;
+    next_frame_ns_ = mono_ns() + kFrameNs;
+    frame_due_ = false;
+    key_fresh_ = false;
+    if (!frames_dir_.empty() && (full || y1 > y0)) dump_frame(w, h);
+}
+
+// Test hook: each frame that changed, as the window holds it before the enlargement (a PPM
+// picture), with a line naming the blink phases it was drawn in.
+void WindowFrontend::dump_frame(int w, int h) {
+    ++frames_;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.ppm", frames_);
+    if (std::FILE* f = std::fopen((frames_dir_ + name).c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        std::vector<uint8_t> rgb;
+        rgb.reserve(argb_.size() * 3);
+        for (uint32_t p : argb_)
+            rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                   static_cast<uint8_t>(p)});
+        std::fwrite(rgb.data(), 1, rgb.size(), f);
+        std::fclose(f);
+    }
+    if (std::FILE* f = std::fopen((frames_dir_ + "/frames.txt").c_str(), "ab")) {
+        std::fprintf(f, "%06d %dx%d blink=%d cursor=%d\n", frames_, w, h,
+                     shown_look_.blink_on ? 1 : 0, shown_look_.cursor_on ? 1 : 0);
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Frontend> make_window(const Options& o, const ProgramInfo& info, Pc& pc,
+                                      int& exit_code) {
+    auto fe = std::make_unique<WindowFrontend>();
+    std::string error;
+    if (!fe->start(o, info, pc, error)) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        exit_code = 1;
+        return nullptr;
+    }
+    pc.fe = fe.get();
+    fe->attach(pc);
+    return fe;
+}
+
+} // namespace plat

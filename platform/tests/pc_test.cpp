@@ -508,6 +508,28 @@ TEST_F(FileTest, WritesToAFileThatDidNotOpenFail) {
     EXPECT_EQ(leer_todo("bien.pas"), "x\r\n");
 }
 
+// A front-end asked to end the program waits while this count is above 0.
+TEST_F(FileTest, OpenWritesAreCountedUntilTheirClose) {
+    escribir("l.pas", "x");
+    TextFile a, b, r;
+    EXPECT_FALSE(pc.rewrite(a, "no/existe/e.pas", true));
+    EXPECT_EQ(pc.open_writes, 0) << "a file that did not open is not being written";
+    ASSERT_TRUE(pc.rewrite(a, "a.pas", true));
+    ASSERT_TRUE(pc.rewrite(b, "b.pas"));
+    ASSERT_TRUE(pc.reset(r, "l.pas"));
+    EXPECT_EQ(pc.open_writes, 2) << "reading is no write";
+    ASSERT_TRUE(pc.rewrite(b, "c.pas")); // the same file again closes the first
+    EXPECT_EQ(pc.open_writes, 2);
+    EXPECT_TRUE(pc.close(a));
+    EXPECT_FALSE(pc.close(a)) << "closed twice";
+    EXPECT_EQ(pc.open_writes, 1);
+    ASSERT_TRUE(pc.reset(b, "l.pas")); // reading it now closes the write
+    EXPECT_EQ(pc.open_writes, 0);
+    pc.close(b);
+    pc.close(r);
+    EXPECT_EQ(pc.open_writes, 0);
+}
+
 TEST_F(FileTest, BuiltInFilesAreReadInsteadOfTheFolder) {
     static const std::vector<std::pair<std::string, std::string_view>> incluidos = {
         {"etapas.dat", "a.pas\r\n"}, {"vacio", ""}};

@@ -169,7 +169,9 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
             for (++i; i < argc; ++i) out.rest.emplace_back(argv[i]);
             break;
         }
-        if (a.substr(0, 2) == "--" && program_option(info, a.substr(0, a.find('=')))) {
+        // The shared options stay shared, even where the program's usage names them too.
+        if (a.substr(0, 2) == "--" && !find_option(a.substr(0, a.find('='))) &&
+            program_option(info, a.substr(0, a.find('=')))) {
             for (; i < argc; ++i) out.rest.emplace_back(argv[i]);
             break;
         }

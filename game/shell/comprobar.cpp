@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <queue>
-#include <sstream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "game/shell/campana.hpp"
@@ -345,9 +347,10 @@ class Buscador {
         : datos_(datos), campana_(campana_de(datos)), g_(pc_) {}
 
     // Runs the campaign up to its first tick; false if it never gets there.
-    bool preparar(std::string& motivo) {
+    bool preparar(std::string& motivo, int velocidad) {
         Corte corte;
         plat::Pc pc;
+        pc.set_speed(velocidad);
         pc.fe = &corte;
         pc.overlay = &campana_;
         Juego g(pc);
@@ -434,18 +437,23 @@ class Buscador {
         return Fin::Atascado;
     }
 
-    // Plays a whole script from a start, as the stage run does; true when it wins.
-    bool jugar(const Foto& desde, const plat::KeyScript& guion, std::string& detalle) {
+    // Plays a whole script from a start, as the stage run does; true when it wins, with the
+    // emulated time of the win in gano. The run ends hasta ns after the script's end.
+    bool jugar(const Foto& desde, const plat::KeyScript& guion, std::string& detalle,
+               uint64_t& gano, uint64_t hasta = 2000 * kMs) {
         poner(desde, g_);
         teclado_.programar(guion.keys);
-        uint64_t fin = guion.end_ns + 2000 * kMs;
+        uint64_t fin = guion.end_ns + hasta;
         for (uint64_t n = 0; n < 400000000; ++n) {
             DOS(g_);
             if (g_.F < 1) {
                 detalle = std::string(causa(g_.F)) + " at " + segundos(pc_.now_ns);
                 return false;
             }
-            if (g_.X >= kCols) return true;
+            if (g_.X >= kCols) {
+                gano = pc_.now_ns;
+                return true;
+            }
             if (prohibido()) {
                 detalle = "stood on a mystery cell at " + segundos(pc_.now_ns);
                 return false;
@@ -686,7 +694,8 @@ std::string escribir_guion(const std::vector<Paso>& pasos) {
 }
 
 // One replay through the real campaign driver and the headless front-end.
-Repeticion repetir(std::string_view datos, const std::string& guion, uint64_t semilla) {
+Repeticion repetir(std::string_view datos, const std::string& guion, uint64_t semilla,
+                   int velocidad) {
     Repeticion r;
     r.semilla = semilla;
     std::vector<ArchivoIncluido> campana = campana_de(datos);
@@ -696,6 +705,7 @@ Repeticion repetir(std::string_view datos, const std::string& guion, uint64_t se
     o.headless = true;
     o.out_file = "/dev/null";
     o.seed = semilla;
+    o.speed = velocidad;
     std::string error;
     auto fe = plat::make_headless(guion, o, pc, error);
     if (!fe) {
@@ -734,7 +744,25 @@ Informe comprobar_etapa(std::string_view datos, const OpcionesComprobar& opcione
         return fin();
     }
     Buscador b(datos);
-    if (!b.preparar(inf.motivo)) return fin();
+    if (!b.preparar(inf.motivo, opciones.velocidad)) return fin();
+    auto repeticiones = [&](const std::string& guion) {
+        if (opciones.semilla)
+            inf.repeticiones.push_back(
+                repetir(datos, guion, *opciones.semilla, opciones.velocidad));
+        else
+            for (int s = 1; s <= opciones.semillas; ++s)
+                inf.repeticiones.push_back(
+                    repetir(datos, guion, static_cast<uint64_t>(s), opciones.velocidad));
+    };
+    // Won before the first key could come (a start in column 80): no script to look for.
+    std::string detalle;
+    uint64_t gano = 0;
+    if (b.jugar(b.inicio(true, true), plat::KeyScript{}, detalle, gano, kPrimera)) {
+        inf.guion = "";
+        inf.segundos_guion = static_cast<double>(gano) / 1e9;
+        repeticiones("");
+        return fin();
+    }
     Grafo gr;
     explorar(b, gr, opciones.max_estados);
     if (!gr.ganable) {
@@ -751,50 +779,89 @@ Informe comprobar_etapa(std::string_view datos, const OpcionesComprobar& opcione
                      "was found";
         return fin();
     }
-    std::string guion = escribir_guion(*pasos);
+    // A pace of its own goes into the script, so that a headless replay keeps it.
+    std::string guion =
+        (opciones.velocidad != 100 ? "speed:" + std::to_string(opciones.velocidad) + " "
+                                   : std::string()) +
+        escribir_guion(*pasos);
     plat::KeyScript ks;
     if (auto e = plat::parse_key_script(guion, ks)) {
         inf.motivo = "internal: the script does not parse: " + e->message();
         return fin();
     }
     // Mystery cells can be trapdoors: the script must win with every one of them a trapdoor.
-    std::string detalle;
-    if (!b.jugar(b.inicio(true, true), ks, detalle)) {
+    if (!b.jugar(b.inicio(true, true), ks, detalle, gano)) {
         inf.motivo = "the script wins only while every mystery cell is a wall (" + detalle + ")";
         return fin();
     }
     inf.guion = guion;
-    inf.segundos_guion = static_cast<double>(ks.end_ns) / 1e9;
-    for (int s = 1; s <= opciones.semillas; ++s)
-        inf.repeticiones.push_back(repetir(datos, guion, static_cast<uint64_t>(s)));
+    inf.segundos_guion = static_cast<double>(gano) / 1e9;
+    repeticiones(guion);
     return fin();
 }
 
-int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out) {
-    if (archivos.empty()) {
-        std::fprintf(out, "usage: quimbaro --check FILE...\n");
-        return 2;
+namespace {
+
+// A stage file's bytes; false with the reason when it cannot be read or is no file.
+bool leer_archivo(const std::string& nombre, std::string& datos, std::string& motivo) {
+    // Not blocking: a pipe or a device named by mistake must not hang the check.
+    int fd = ::open(nombre.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        motivo = std::strerror(errno);
+        return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        motivo = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        motivo = S_ISDIR(st.st_mode)    ? "it is a directory, not a stage file"
+                 : S_ISCHR(st.st_mode)  ? "it is a character device, not a regular file"
+                 : S_ISBLK(st.st_mode)  ? "it is a block device, not a regular file"
+                 : S_ISFIFO(st.st_mode) ? "it is a pipe, not a regular file"
+                 : S_ISSOCK(st.st_mode) ? "it is a socket, not a regular file"
+                                        : "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    char b[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, b, sizeof b);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            motivo = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        datos.append(b, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out,
+                       const OpcionesComprobar& opciones) {
     struct Trabajo {
         std::string datos;
         bool leido = false;
+        std::string motivo; // why it was not read
         Informe informe;
     };
     auto inicio = std::chrono::steady_clock::now();
     std::vector<Trabajo> trabajos(archivos.size());
-    for (std::size_t i = 0; i < archivos.size(); ++i) {
-        std::ifstream f(archivos[i], std::ios::binary);
-        if (!f) continue;
-        std::ostringstream ss;
-        ss << f.rdbuf();
-        trabajos[i].datos = ss.str();
-        trabajos[i].leido = !f.bad();
-    }
+    for (std::size_t i = 0; i < archivos.size(); ++i)
+        trabajos[i].leido = leer_archivo(archivos[i], trabajos[i].datos, trabajos[i].motivo);
     // The stages are independent: check them side by side, a few at a time.
     std::atomic<std::size_t> proximo{0};
     auto trabajar = [&] {
         for (std::size_t i; (i = proximo++) < trabajos.size();)
-            if (trabajos[i].leido) trabajos[i].informe = comprobar_etapa(trabajos[i].datos);
+            if (trabajos[i].leido)
+                trabajos[i].informe = comprobar_etapa(trabajos[i].datos, opciones);
     };
     std::size_t cuantos =
         std::min<std::size_t>(trabajos.size(), std::max(1u, std::thread::hardware_concurrency()));
@@ -808,7 +875,8 @@ int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out)
         const std::string& nombre = archivos[i];
         const Trabajo& t = trabajos[i];
         if (!t.leido) {
-            std::fprintf(out, "%s: error: cannot read the file\n", nombre.c_str());
+            std::fprintf(out, "%s: error: cannot read the file: %s\n", nombre.c_str(),
+                         t.motivo.c_str());
             ++fallos;
             continue;
         }
@@ -820,13 +888,20 @@ int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out)
             std::fprintf(out, "%s: %s: %s\n", donde.c_str(), n.error ? "error" : "warning",
                          n.texto.c_str());
         }
-        if (inf.guion) {
-            std::fprintf(out, "%s: winning script (%.1f s of play): %s\n", nombre.c_str(),
+        if (inf.guion && inf.guion->empty()) {
+            std::fprintf(out,
+                         "%s: winning script: none needed, the stage is won at %.2f s, before "
+                         "any key\n",
+                         nombre.c_str(), inf.segundos_guion);
+        } else if (inf.guion) {
+            std::fprintf(out, "%s: winning script (%.2f s of play): %s\n", nombre.c_str(),
                          inf.segundos_guion, inf.guion->c_str());
+        }
+        if (inf.guion) {
             int ganadas = 0;
             for (const Repeticion& r : inf.repeticiones) ganadas += r.gano;
-            std::fprintf(out, "%s: replay: won %d of %zu seeds", nombre.c_str(), ganadas,
-                         inf.repeticiones.size());
+            std::fprintf(out, "%s: replay: won %d of %zu seed%s", nombre.c_str(), ganadas,
+                         inf.repeticiones.size(), inf.repeticiones.size() == 1 ? "" : "s");
             for (const Repeticion& r : inf.repeticiones)
                 std::fprintf(out, "%sseed %llu %s", &r == &inf.repeticiones[0] ? " (" : "; ",
                              static_cast<unsigned long long>(r.semilla), r.detalle.c_str());
@@ -845,6 +920,52 @@ int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out)
                      total, archivos.size() - static_cast<std::size_t>(fallos), fallos);
     }
     return fallos == 0 ? 0 : 1;
+}
+
+int comprobar_orden(const std::vector<std::string>& args, const OpcionesComprobar& base,
+                    std::FILE* out, std::FILE* err) {
+    auto uso = [&](const std::string& que) {
+        std::fprintf(err, "quimbaro: %s\nusage: %s\n", que.c_str(), kUsoComprobar);
+        return 2;
+    };
+    OpcionesComprobar o = base;
+    std::vector<std::string> archivos;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            archivos.insert(archivos.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        }
+        if (a.size() < 2 || a[0] != '-') {
+            archivos.push_back(a);
+            continue;
+        }
+        std::string nombre = a.substr(0, a.find('='));
+        if (nombre != "--seed" && nombre != "--speed")
+            return uso("option '" + nombre + "' is not one of the checker's: it takes --seed N " +
+                       "and --speed PERCENT, and '--' ends its options");
+        std::string valor;
+        if (nombre.size() < a.size())
+            valor = a.substr(nombre.size() + 1);
+        else if (i + 1 < args.size())
+            valor = args[++i];
+        else
+            return uso("option '" + nombre + "' needs " + (nombre == "--seed" ? "N" : "PERCENT"));
+        if (nombre == "--seed") {
+            auto v = plat::parse_decimal(valor, UINT64_MAX);
+            if (!v)
+                return uso("option '--seed' needs a whole number 0..18446744073709551615, not '" +
+                           valor + "'");
+            o.semilla = *v;
+        } else {
+            auto v = plat::parse_decimal(valor, plat::kMaxSpeed);
+            if (!v || *v < static_cast<uint64_t>(plat::kMinSpeed))
+                return uso("option '--speed' needs a percentage 1..100000, not '" + valor + "'");
+            o.velocidad = static_cast<int>(*v);
+        }
+    }
+    if (archivos.empty()) return uso("--check needs at least one stage file");
+    return comprobar_archivos(archivos, out, o);
 }
 
 } // namespace quimbaro

@@ -25,6 +25,8 @@ std::vector<NotaFormato> revisar_formato(std::string_view datos);
 struct OpcionesComprobar {
     int semillas = 4;                 // replays of the solution, seeds 1..semillas
     std::size_t max_estados = 200000; // search budget, engine states tried
+    std::optional<uint64_t> semilla;  // replay with this seed alone instead (--seed)
+    int velocidad = 100;              // the game's pace in percent (--speed)
 };
 
 // The end of one replay through the real game.
@@ -38,9 +40,10 @@ struct Informe {
     std::vector<NotaFormato> notas;
     bool error_formato = false;
     std::optional<std::string> guion; // a winning key script, in the headless script format
+                                      // ("" when the stage is won before any key)
     std::string motivo;               // why there is none
     std::size_t estados = 0;          // engine states the search tried
-    double segundos_guion = 0;        // emulated length of the script
+    double segundos_guion = 0;        // emulated time at which the script wins
     std::vector<Repeticion> repeticiones;
     double segundos = 0; // real time the check took
 
@@ -56,7 +59,18 @@ struct Informe {
 // Checks one stage file's bytes.
 Informe comprobar_etapa(std::string_view datos, const OpcionesComprobar& opciones = {});
 
-// quimbaro --check FILE...: one report per file on out; 0 when every stage passed.
-int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out);
+// One report per file on out; 0 when every stage passed, 1 otherwise.
+int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out,
+                       const OpcionesComprobar& opciones = {});
+
+// quimbaro --check [--seed N] [--speed PERCENT] [--] FILE...: args are those after --check,
+// base holds what the options before it asked for. Reports on out; a usage error goes to
+// err with exit code 2.
+int comprobar_orden(const std::vector<std::string>& args, const OpcionesComprobar& base,
+                    std::FILE* out, std::FILE* err);
+
+// The usage line of the checker.
+inline constexpr const char* kUsoComprobar =
+    "quimbaro --check [--seed N] [--speed PERCENT] [--] FILE...";
 
 } // namespace quimbaro

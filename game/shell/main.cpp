@@ -8,16 +8,22 @@ int main(int argc, char** argv) {
     const plat::ProgramInfo info{
         "quimbaro", "A platform game for the 80 x 25 text screen.",
         "Stage checker:\n"
-        "  quimbaro --check FILE...\n"
+        "  quimbaro --check [--seed N] [--speed PERCENT] [--] FILE...\n"
         "      reports each stage file's layout problems, searches for a key script\n"
-        "      that wins it, prints the script and replays it through the game; exit\n"
-        "      code 1 when a stage has layout errors or no winning script was found\n",
+        "      that wins it, prints the script and replays it through the game (with\n"
+        "      seeds 1 to 4, or with N alone; at PERCENT of the normal pace); exit\n"
+        "      code 1 when a stage has layout errors or no winning script was found,\n"
+        "      2 for a usage error\n",
         25};
     plat::Options o;
     if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
     // The stage checker for authors: no front-end, a report on standard output.
-    if (!o.rest.empty() && o.rest[0] == "--check")
-        return quimbaro::comprobar_archivos({o.rest.begin() + 1, o.rest.end()}, stdout);
+    if (!o.rest.empty() && o.rest[0] == "--check") {
+        quimbaro::OpcionesComprobar base;
+        base.semilla = o.seed;
+        if (o.speed) base.velocidad = *o.speed;
+        return quimbaro::comprobar_orden({o.rest.begin() + 1, o.rest.end()}, base, stdout, stderr);
+    }
     plat::Pc pc;
     int code = 0;
     auto fe = plat::make_frontend(o, info, pc, code);

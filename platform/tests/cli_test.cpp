@@ -171,6 +171,20 @@ TEST(ParseOptions, ProgramOptionsTakeTheRestOfTheLine) {
     EXPECT_EQ(dashes.o.rest, (std::vector<std::string>{"--x", "y"}));
 }
 
+// A program's usage that names shared options (its own take them too) leaves them shared.
+TEST(ParseOptions, SharedOptionsNamedInTheProgramsUsageStayShared) {
+    const ProgramInfo info{"quimbaro", "A game.", "  quimbaro --check [--seed N] FILE...\n", 25};
+    auto p = parse({"--seed", "3", "--speed=50"}, info);
+    ASSERT_FALSE(p.rc) << p.err;
+    EXPECT_EQ(p.o.seed, 3u);
+    EXPECT_EQ(p.o.speed, 50);
+    EXPECT_TRUE(p.o.rest.empty());
+    auto check = parse({"--check", "--seed", "4", "a.pas"}, info);
+    ASSERT_FALSE(check.rc) << check.err;
+    EXPECT_EQ(check.o.rest, (std::vector<std::string>{"--check", "--seed", "4", "a.pas"}));
+    EXPECT_FALSE(check.o.seed);
+}
+
 namespace {
 
 struct MakeFrontend : ::testing::Test {

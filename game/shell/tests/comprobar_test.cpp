@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "game/play/claves.hpp"
 #include "game/shell/campana.hpp"
@@ -179,7 +182,9 @@ std::vector<CasoBusqueda> casos_busqueda() {
 TEST(ComprobarEtapa, FindsAWinningScriptExactlyWhenThereIsOne) {
     for (const CasoBusqueda& c : casos_busqueda()) {
         SCOPED_TRACE(c.nombre);
-        Informe inf = comprobar_etapa(etapa(c.filas), {2, 200000});
+        OpcionesComprobar o;
+        o.semillas = 2;
+        Informe inf = comprobar_etapa(etapa(c.filas), o);
         EXPECT_FALSE(inf.error_formato);
         EXPECT_EQ(inf.aprobada(), c.ganable) << inf.motivo;
         if (!c.ganable) {
@@ -243,7 +248,6 @@ TEST(ComprobarArchivos, ExitCodeAndReportPerFile) {
         {{"comprobar_roto.pas"}, 1, {"comprobar_roto.pas:5:80: error: 79 cells", "FAILED"}},
         {{"comprobar_falta.pas"}, 1, {"comprobar_falta.pas: error: cannot read the file"}},
         {{"comprobar_bien.pas", "comprobar_roto.pas"}, 1, {"passed", "FAILED"}},
-        {{}, 2, {"usage: quimbaro --check FILE..."}},
     };
     for (const Caso& c : casos) {
         std::FILE* out = std::tmpfile();
@@ -252,6 +256,157 @@ TEST(ComprobarArchivos, ExitCodeAndReportPerFile) {
         std::string texto = leer_todo(out);
         std::fclose(out);
         for (const auto& d : c.dice) EXPECT_NE(texto.find(d), std::string::npos) << texto;
+    }
+}
+
+// What is in the way of reading a file is said as such, never taken for a stage's layout.
+TEST(ComprobarArchivos, SaysWhyAFileCannotBeRead) {
+    prueba::Carpeta carpeta;
+    escribir("bien.pas", etapa(llano()));
+    escribir("cerrado.pas", etapa(llano()));
+    ASSERT_EQ(::chmod("cerrado.pas", 0), 0);
+    ASSERT_EQ(::mkdir("carpeta", 0755), 0);
+    ASSERT_EQ(::mkfifo("tubo", 0644), 0);
+    struct Caso {
+        std::string archivo;
+        const char* dice;
+    } casos[] = {
+        {"falta.pas", "No such file or directory"},
+        {"bien.pas/x.pas", "Not a directory"},
+        {"carpeta", "it is a directory"},
+        {"/dev/null", "it is a character device, not a regular file"},
+        {"tubo", "it is a pipe, not a regular file"},
+        // Root reads the file all the same.
+        {"cerrado.pas", ::geteuid() == 0 ? "passed" : "Permission denied"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        int codigo = comprobar_archivos({c.archivo}, out);
+        std::string texto = leer_todo(out);
+        std::fclose(out);
+        EXPECT_EQ(codigo, std::string(c.dice) == "passed" ? 0 : 1);
+        if (codigo != 0) {
+            EXPECT_NE(texto.find(c.archivo + ": error: cannot read the file: " + c.dice),
+                      std::string::npos)
+                << texto;
+        }
+        EXPECT_NE(texto.find(c.dice), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("no start"), std::string::npos) << texto;
+    }
+}
+
+namespace {
+
+struct Orden {
+    int codigo;
+    std::string out, err;
+};
+
+Orden orden(const std::vector<std::string>& args, const OpcionesComprobar& base = {}) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Orden o{-1, "", ""};
+    if (!out || !err) return o;
+    o.codigo = comprobar_orden(args, base, out, err);
+    o.out = leer_todo(out);
+    o.err = leer_todo(err);
+    std::fclose(out);
+    std::fclose(err);
+    return o;
+}
+
+} // namespace
+
+// Options after --check: --seed and --speed are taken, others refused as options, never read
+// as files; "--" ends them. A usage error goes to standard error alone, with exit code 2.
+TEST(ComprobarOrden, OptionsAfterCheck) {
+    prueba::Carpeta carpeta;
+    escribir("bien.pas", etapa(llano()));
+    struct Caso {
+        std::vector<std::string> args;
+        int codigo;
+        const char* dice; // on standard output, or on standard error for a usage error
+    } casos[] = {
+        {{}, 2, "usage: quimbaro --check [--seed N] [--speed PERCENT] [--] FILE..."},
+        {{"--keys", "k.txt", "bien.pas"}, 2, "option '--keys' is not one of the checker's"},
+        {{"bien.pas", "-x"}, 2, "option '-x' is not one of the checker's"},
+        {{"bien.pas", "--check"}, 2, "option '--check' is not one of the checker's"},
+        {{"bien.pas", "--seed"}, 2, "option '--seed' needs N"},
+        {{"--seed", "tres", "bien.pas"}, 2, "option '--seed' needs a whole number"},
+        {{"--speed=0", "bien.pas"}, 2, "option '--speed' needs a percentage 1..100000, not '0'"},
+        {{"--seed", "3", "bien.pas"}, 0, "bien.pas: replay: won 1 of 1 seed (seed 3 won at"},
+        {{"bien.pas", "--seed=7"}, 0, "(seed 7 won at"},
+        {{"--speed", "250", "bien.pas"}, 0, "bien.pas: winning script ("},
+        {{"--", "--seed", "3"}, 1, "--seed: error: cannot read the file: No such file"},
+    };
+    for (const Caso& c : casos) {
+        std::string como;
+        for (const auto& a : c.args) como += a + " ";
+        SCOPED_TRACE(como);
+        Orden o = orden(c.args);
+        EXPECT_EQ(o.codigo, c.codigo) << o.out << o.err;
+        if (c.codigo == 2) {
+            EXPECT_TRUE(o.out.empty()) << o.out;
+            EXPECT_NE(o.err.find(c.dice), std::string::npos) << o.err;
+            EXPECT_NE(o.err.find("usage: "), std::string::npos) << o.err;
+        } else {
+            EXPECT_TRUE(o.err.empty()) << o.err;
+            EXPECT_NE(o.out.find(c.dice), std::string::npos) << o.out;
+        }
+        // Nothing that is an option is read as a file.
+        if (c.codigo != 1) {
+            for (const char* op : {"--seed:", "3:", "7:", "-x:", "--keys:", "--speed:"})
+                EXPECT_EQ(o.out.find(op), std::string::npos) << o.out;
+        }
+    }
+}
+
+// The pace and seed asked for reach the search and the replays: the script carries its pace,
+// and a seed given before --check counts as one given after it.
+TEST(ComprobarOrden, SpeedAndSeedReachTheReplays) {
+    prueba::Carpeta carpeta;
+    escribir("bien.pas", etapa(llano()));
+    Orden rapido = orden({"--speed", "250", "bien.pas"});
+    EXPECT_NE(rapido.out.find("): speed:250 "), std::string::npos) << rapido.out;
+    EXPECT_NE(rapido.out.find("won 4 of 4 seeds"), std::string::npos) << rapido.out;
+    OpcionesComprobar antes;
+    antes.semilla = 12;
+    Orden sembrado = orden({"bien.pas"}, antes);
+    EXPECT_NE(sembrado.out.find("won 1 of 1 seed (seed 12 won at"), std::string::npos)
+        << sembrado.out;
+}
+
+// The time the report gives the script is the time every replay wins at, also for a stage
+// that is won at once.
+TEST(ComprobarArchivos, ScriptAndReplaysWinAtTheSameTime) {
+    prueba::Carpeta carpeta;
+    std::map<int, std::string> al_borde = llano();
+    al_borde[22] = std::string(79, ' ') + "S";
+    escribir("borde.pas", etapa(al_borde));
+    escribir("llano.pas", etapa(llano()));
+    for (const char* archivo : {"borde.pas", "llano.pas"}) {
+        SCOPED_TRACE(archivo);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(comprobar_archivos({archivo}, out), 0);
+        std::string texto = leer_todo(out);
+        std::fclose(out);
+        std::smatch m;
+        std::regex guion(
+            R"(: winning script(?: \(([0-9.]+) s of play\)|: none needed, the stage is won at ([0-9.]+) s, before any key))");
+        ASSERT_TRUE(std::regex_search(texto, m, guion)) << texto;
+        std::string t = m[1].matched ? m[1].str() : m[2].str();
+        int replays = 0;
+        std::regex gano(R"(seed [0-9]+ won at ([0-9.]+) s)");
+        for (auto it = std::sregex_iterator(texto.begin(), texto.end(), gano);
+             it != std::sregex_iterator(); ++it, ++replays)
+            EXPECT_EQ((*it)[1].str(), t) << texto;
+        EXPECT_EQ(replays, 4) << texto;
+        if (std::string(archivo) == "borde.pas") {
+            EXPECT_NE(texto.find("none needed"), std::string::npos) << texto;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "game/shell/campana.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace quimbaro {
 
@@ -14,9 +16,14 @@ void CAMPANA(Juego& g) {
     TextFile AB;
     if (!pc.reset(AB, "etapas.dat")) throw Fatal{"No se pudo leer el archivo \"etapas.dat\"."};
     g.E = 0;
+    // Names are cut to their first 30 characters, as stored campaigns expect; which ones
+    // were is kept for the message should the cut name not open.
+    std::array<bool, kMaxStages + 1> cortado{};
     while (!pc.eof(AB) && g.E < kMaxStages) {
         ++g.E;
-        g.AC[g.E] = pc.read_line(AB, kNameLen);
+        g.AC[g.E] = pc.read_line(AB, kNameLen + 1);
+        cortado[static_cast<std::size_t>(g.E)] = g.AC[g.E].size() > kNameLen;
+        if (cortado[static_cast<std::size_t>(g.E)]) g.AC[g.E].resize(kNameLen);
     }
     bool fallo = AB.failed;
     pc.close(AB);
@@ -44,7 +51,15 @@ void CAMPANA(Juego& g) {
             g.AA = static_cast<int16_t>(std::clamp(static_cast<int>(g.AA), 1, ligadas));
             g.TRAJE = 0;
             pc.TEXTBACKGROUND(g.CF);
-            LEEARCHIVO(g);
+            try {
+                LEEARCHIVO(g);
+            } catch (Fatal& f) {
+                if (cortado[static_cast<std::size_t>(g.AA)])
+                    f.message += " Los nombres de etapa de \"etapas.dat\" se cortan a " +
+                                 std::to_string(kNameLen) + " caracteres, y la línea " +
+                                 std::to_string(g.AA) + " es más larga.";
+                throw;
+            }
             IMPRIMETAPA(g);
             ASIGNAR(g);
             MISTERIO(g);

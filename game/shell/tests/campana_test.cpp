@@ -138,6 +138,36 @@ TEST_F(CampanaTest, NamesKeepTheirFirstThirtyCharacters) {
     EXPECT_EQ(g.Q[1][1], kCanon);
 }
 
+// A stage that does not open names the cut name, and says that names were cut where the
+// line in the stage list was longer than 30 characters.
+TEST_F(CampanaTest, AMissingStageWithALongNameSaysNamesAreCut) {
+    struct Caso {
+        int largo; // characters of the name in the list
+        bool dice_corte;
+    } casos[] = {{29, false}, {30, false}, {31, true}, {45, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.largo);
+        const std::string nombre(static_cast<std::size_t>(c.largo), 'a');
+        archivo("etapas.dat", nombre + "\r\nsegunda.pas\r\n");
+        archivo("etapa1.dat", "2\r\n");
+        Juego j(pc);
+        std::string msg;
+        try {
+            CAMPANA(j);
+        } catch (const Fatal& f) {
+            msg = f.message;
+        }
+        EXPECT_NE(msg.find("\"" + nombre.substr(0, 30) + "\""), std::string::npos) << msg;
+        if (c.dice_corte) {
+            EXPECT_NE(msg.find("se cortan a 30 caracteres, y la línea 1 es más larga"),
+                      std::string::npos)
+                << msg;
+        } else {
+            EXPECT_EQ(msg.find("se cortan"), std::string::npos) << msg;
+        }
+    }
+}
+
 TEST_F(CampanaTest, MissingOrBrokenFilesStopWithTheirNames) {
     struct Caso {
         const char* nombre;

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -174,13 +175,29 @@ const char* cap(const char* name) {
     return s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
+// What is wrong with a record file's path, from the error of its creation.
+std::string record_problem(const std::string& path, int err) {
+    struct stat st {};
+    if (err == EISDIR || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return "it is a folder; name a file to write the keys to";
+    if (err == ENOENT) {
+        auto slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        if (folder.empty()) folder = "/";
+        if (::stat(folder.c_str(), &st) != 0) return "the folder \"" + folder + "\" does not exist";
+    }
+    return std::strerror(err);
+}
+
 // ---------------------------------------------------------------- the front-end
 
 class TerminalFrontend final : public Frontend {
   public:
     ~TerminalFrontend() override { shutdown(); }
 
-    bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
+    // On failure, no_terminal tells whether the terminal is what cannot be used.
+    bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error,
+               bool& no_terminal);
 
     void attach(Pc& pc) override;
     void on_time(Pc& pc) override;
@@ -279,9 +296,10 @@ class TerminalFrontend final : public Frontend {
 
 // ---------------------------------------------------------------- start and end
 
-bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
-                             std::string& error) {
+bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error,
+                             bool& no_terminal) {
     info_ = &info;
+    no_terminal = true;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         error = "standard input and output are not a terminal";
         return false;
@@ -327,10 +345,12 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
                           (static_cast<uint64_t>(getpid()) << 32);
     }
     if (o.speed) pc.set_speed(*o.speed);
+    // Still before the terminal is taken: a wrong path ends the program on the shell's screen.
+    no_terminal = false;
     if (!o.record_file.empty()) {
         if (!rec_.open(o.record_file, info.name, pc.session_seed, pc.speed_percent)) {
-            error =
-                "cannot write the record file \"" + o.record_file + "\": " + std::strerror(errno);
+            error = "cannot write the record file \"" + o.record_file +
+                    "\": " + record_problem(o.record_file, errno);
             return false;
         }
     }
@@ -362,6 +382,7 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc,
 
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
+        no_terminal = true;
         for (int sig : kFatalSignals) install(sig, SIG_DFL);
         for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) install(sig, SIG_DFL);
         error = std::string("the terminal type \"") + term + "\" cannot be used";
@@ -968,9 +989,13 @@ std::unique_ptr<Frontend> make_terminal(const Options& o, const ProgramInfo& inf
                                         int& exit_code) {
     auto fe = std::make_unique<TerminalFrontend>();
     std::string error;
-    if (!fe->start(o, info, pc, error)) {
-        std::fprintf(stderr, "%s: %s; to run without a terminal, use --headless (see --help)\n",
-                     info.name, error.c_str());
+    bool no_terminal = false;
+    if (!fe->start(o, info, pc, error, no_terminal)) {
+        if (no_terminal)
+            std::fprintf(stderr, "%s: %s; to run without a terminal, use --headless (see --help)\n",
+                         info.name, error.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         exit_code = 2;
         return nullptr;
     }

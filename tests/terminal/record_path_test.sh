@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# --record with a path that cannot be written: both programs say what is wrong with the path,
+# with no word of --headless (the terminal is fine), and end before taking the terminal: with
+# tmux's alternate screen off, a program that took it would clear what the shell showed.
+. "$(dirname "$0")/lib.sh"
+
+mkdir -p "$WORK/folder"
+start_shell tmux-256color 100 30
+tm set -wg alternate-screen off
+i=0
+for prog in "$QUIMBARO_BIN" "$BREVANTO_BIN"; do
+    name=$(basename "$prog")
+    for case in "missing/dir/x|the folder \"$WORK/missing/dir\" does not exist" \
+        "folder|\"$WORK/folder\": it is a folder"; do
+        i=$((i + 1))
+        path=$WORK/${case%%|*} want=${case#*|}
+        run "clear; echo MARK-$i; $prog --record $path; echo \"rc$i=\$?\""
+        if wait_line "rc$i=2" 10; then ok "$name --record $path: exit status 2"; else
+            fail "$name --record $path: exit status: $(screen | grep "^rc$i=")"
+        fi
+        text=$(tm capture-pane -p -J -t t)
+        case "$text" in *"$want"*) ok "$name: says $want" ;; *) fail "$name: \"$text\"" ;; esac
+        case "$text" in *--headless*) fail "$name: suggests --headless for a bad path" ;; esac
+        grep -qx "MARK-$i" <<<"$text" && ok "$name: the shell's screen untouched" ||
+            fail "$name: the screen was cleared: the terminal was taken"
+        [ -e "$path" ] && [ ! -d "$path" ] && fail "$name: left a file at $path"
+    done
+done
+finish

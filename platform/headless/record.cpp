@@ -1,7 +1,9 @@
 #include "platform/headless/record.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/headless/keyscript.hpp"
@@ -42,6 +44,19 @@ void Recorder::put(const std::string& s) {
         if (n <= 0) return; // a full disk loses the rest of the record, not the session
         done += static_cast<std::size_t>(n);
     }
+}
+
+std::string record_problem(const std::string& path, int err) {
+    struct stat st {};
+    if (err == EISDIR || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return "it is a folder; name a file to write the keys to";
+    if (err == ENOENT) {
+        auto slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        if (folder.empty()) folder = "/";
+        if (::stat(folder.c_str(), &st) != 0) return "the folder \"" + folder + "\" does not exist";
+    }
+    return std::strerror(err);
 }
 
 } // namespace plat

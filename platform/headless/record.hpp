@@ -26,4 +26,8 @@ class Recorder {
     uint64_t last_ms_ = 0;
 };
 
+// What is wrong with the path of a record file that open could not create (err: its errno):
+// a missing folder, a folder named instead of a file, or the system's reason.
+std::string record_problem(const std::string& path, int err);
+
 } // namespace plat

@@ -12,7 +12,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -173,20 +172,6 @@ void append_cap(char* buf, std::size_t& len, std::size_t cap, const char* s) {
 const char* cap(const char* name) {
     char* s = tigetstr(name);
     return s == reinterpret_cast<char*>(-1) ? nullptr : s;
-}
-
-// What is wrong with a record file's path, from the error of its creation.
-std::string record_problem(const std::string& path, int err) {
-    struct stat st {};
-    if (err == EISDIR || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-        return "it is a folder; name a file to write the keys to";
-    if (err == ENOENT) {
-        auto slash = path.find_last_of('/');
-        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-        if (folder.empty()) folder = "/";
-        if (::stat(folder.c_str(), &st) != 0) return "the folder \"" + folder + "\" does not exist";
-    }
-    return std::strerror(err);
 }
 
 // ---------------------------------------------------------------- the front-end

@@ -282,4 +282,27 @@ TEST(TerminalRecord, RefusesAFileItCannotCreate) {
     EXPECT_FALSE(r.is_open());
 }
 
+// What is wrong with a path the record cannot be written to, said as such.
+TEST(TerminalRecord, SaysWhatIsWrongWithThePath) {
+    char dir[] = "/tmp/recordXXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    std::ofstream(d + "/file") << "x";
+    struct Caso {
+        std::string path, dice;
+    } casos[] = {
+        {d + "/missing/dir/x.keys", "the folder \"" + d + "/missing/dir\" does not exist"},
+        {d, "it is a folder; name a file to write the keys to"},
+        {d + "/", "it is a folder; name a file to write the keys to"},
+        {d + "/file/x.keys", "Not a directory"},
+    };
+    for (const auto& c : casos) {
+        Recorder r;
+        ASSERT_FALSE(r.open(c.path, "quimbaro", 1, 100)) << c.path;
+        EXPECT_EQ(plat::record_problem(c.path, errno), c.dice) << c.path;
+    }
+    std::remove((d + "/file").c_str());
+    ::rmdir(dir);
+}
+
 } // namespace

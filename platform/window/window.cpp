@@ -159,7 +159,8 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     if (o.speed) pc.set_speed(*o.speed);
     if (!o.record_file.empty() &&
         !rec_.open(o.record_file, info.name, pc.session_seed, pc.speed_percent)) {
-        error = "cannot write the record file \"" + o.record_file + "\": " + std::strerror(errno);
+        error = "cannot write the record file \"" + o.record_file +
+                "\": " + record_problem(o.record_file, errno);
         return false;
     }
     if (const char* d = std::getenv("QUIMBARO_WINDOW_FRAMES"); d && *d) frames_dir_ = d;

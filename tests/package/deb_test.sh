@@ -24,7 +24,7 @@ need desktop-file-validate desktop-file-utils
 tmp=$(mktemp -d)
 installed=0
 cleanup() {
-    [ $installed = 1 ] && dpkg -r quimbaro >/dev/null 2>&1
+    [ "$installed" = 1 ] && dpkg -r quimbaro >/dev/null 2>&1
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -175,10 +175,19 @@ fi
 [ "$(dpkg-query -W -f='${Version}' quimbaro)" = "$version" ] || fail "dpkg does not list quimbaro $version"
 result=$(run_stage_one /usr/games/quimbaro)
 [ "$result" = ok ] && ok "dpkg -i: /usr/games/quimbaro plays stage 1" || fail "installed stage 1: $result"
-out=$(/usr/games/quimbaro --check /usr/share/games/quimbaro/etapa3.pas 2>&1) ||
+if out=$(/usr/games/quimbaro --check /usr/share/games/quimbaro/etapa3.pas 2>&1); then
+    ok "dpkg -i: quimbaro --check /usr/share/games/quimbaro/etapa3.pas"
+else
     fail "installed --check: $out"
-[ "$(man -w quimbaro 2>/dev/null)" = /usr/share/man/man6/quimbaro.6.gz ] ||
+fi
+# Slim images tell dpkg to leave manual pages out; there man cannot find the page.
+if grep -qs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+    echo "skipped: man quimbaro (dpkg here leaves manual pages out)"
+elif [ "$(man -w quimbaro 2>/dev/null)" = /usr/share/man/man6/quimbaro.6.gz ]; then
+    ok "dpkg -i: man quimbaro finds the page"
+else
     fail "man -w quimbaro: $(man -w quimbaro 2>&1)"
+fi
 if ! dpkg -r quimbaro >"$tmp/dpkg.log" 2>&1; then
     fail "dpkg -r: $(tail -5 "$tmp/dpkg.log")"
     exit 1

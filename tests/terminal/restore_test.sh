@@ -7,10 +7,20 @@ make_campaign "$WORK/c" cannon
 make_campaign "$WORK/win" "" 79 # one step from the right edge: the campaign ends when won
 
 pid_in_pane() {
-    local shell
+    local shell f line parent
     shell=$(tm display -p -t t '#{pane_pid}')
-    # The shell's child, from /proc (field 4 of stat is the parent).
-    awk -v parent="$shell" '$4 == parent { print $1 }' /proc/[0-9]*/stat 2>/dev/null | head -1
+    # The shell's child, from /proc. A process can end between the listing and the read (often,
+    # under a parallel suite), so each file is read on its own and a vanished one passed over;
+    # the parent is the second field after the command name, which is in parentheses and may
+    # hold blanks.
+    for f in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$f" || continue
+        read -r _ parent _ <<<"${line##*) }"
+        if [ "$parent" = "$shell" ]; then
+            echo "${line%% *}"
+            return
+        fi
+    done
 }
 
 # way NAME DIR ENV ACTION WANT_RC: runs the game, ends it by ACTION, checks the terminal.

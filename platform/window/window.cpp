@@ -123,7 +123,6 @@ class WindowFrontend final : public Frontend {
 
     // Test hook: every frame as the texture holds it, before scaling.
     std::string frames_dir_;
-    int frames_ = 0;
 
     Recorder rec_;
     bool finished_ = false;
@@ -495,30 +494,28 @@ void WindowFrontend::present(Pc& pc) {
     next_frame_ns_ = mono_ns() + kFrameNs;
     frame_due_ = false;
     key_fresh_ = false;
-    if (!frames_dir_.empty() && (full || y1 > y0)) dump_frame(w, h);
+    if (!frames_dir_.empty()) dump_frame(w, h);
 }
 
-// Test hook: each frame that changed, as the window holds it before the enlargement (a PPM
-// picture), with a line naming the blink phases it was drawn in.
+// Test hook: the newest frame of each size and pair of blink phases, as the window holds it
+// before the enlargement: a PPM picture named WxH-bB-cC.ppm (B and C the text blink and the
+// cursor phase drawn), replaced whole by rename.
 void WindowFrontend::dump_frame(int w, int h) {
-    ++frames_;
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06d.ppm", frames_);
-    if (std::FILE* f = std::fopen((frames_dir_ + name).c_str(), "wb")) {
-        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-        std::vector<uint8_t> rgb;
-        rgb.reserve(argb_.size() * 3);
-        for (uint32_t p : argb_)
-            rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                                   static_cast<uint8_t>(p)});
-        std::fwrite(rgb.data(), 1, rgb.size(), f);
-        std::fclose(f);
-    }
-    if (std::FILE* f = std::fopen((frames_dir_ + "/frames.txt").c_str(), "ab")) {
-        std::fprintf(f, "%06d %dx%d blink=%d cursor=%d\n", frames_, w, h,
-                     shown_look_.blink_on ? 1 : 0, shown_look_.cursor_on ? 1 : 0);
-        std::fclose(f);
-    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/%dx%d-b%d-c%d.ppm", w, h, shown_look_.blink_on ? 1 : 0,
+                  shown_look_.cursor_on ? 1 : 0);
+    std::string path = frames_dir_ + name, temp = path + ".new";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(argb_.size() * 3);
+    for (uint32_t p : argb_)
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                               static_cast<uint8_t>(p)});
+    bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) std::rename(temp.c_str(), path.c_str());
 }
 
 } // namespace

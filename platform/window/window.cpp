@@ -121,7 +121,7 @@ class WindowFrontend final : public Frontend {
     std::vector<uint32_t> scaled_;
     bool layout_valid_ = false;
 
-    // Test hook: every frame as the texture holds it, before scaling.
+    // Test hook (QUIMBARO_WINDOW_FRAMES): the newest frames, before their enlargement.
     std::string frames_dir_;
 
     Recorder rec_;

@@ -11,7 +11,8 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quimbaro-term.XXXXXX")
-SOCK="quimbaro-test-$$"
+SOCK="quimbaro-test-$$-0"
+SHELLS=0
 FAILS=0
 TIMEOUT=${TERMINAL_TEST_TIMEOUT:-20}
 
@@ -35,6 +36,10 @@ ok() { echo "ok: $*"; }
 start_shell() {
     local term=${1:-tmux-256color} cols=${2:-100} rows=${3:-30}
     tm kill-server >/dev/null 2>&1
+    # A server of its own each time: the one just killed may still be going away, and a client
+    # that reaches it fails with "server exited unexpectedly".
+    SHELLS=$((SHELLS + 1))
+    SOCK="quimbaro-test-$$-$SHELLS"
     cat >"$WORK/tmux.conf" <<CONF
 set -g default-terminal "$term"
 set -sg escape-time 0

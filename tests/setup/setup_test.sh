@@ -68,7 +68,9 @@ printf 'e' >"$repo/deps/web" # no newline at the end
 
 # run NAME UID SUDO FLAGS STATUS ARGS: FLAGS among nolists (apt has no lists yet), password
 # (sudo wants one), failonce (the first install fails), noeffect (apt installs nothing),
-# nodpkg (no dpkg-query at all). STATUS: "pkg:status ...".
+# nodpkg (no dpkg-query at all), tty (run on a terminal of its own, outside CI unless "ci"
+# too). STATUS:
+# "pkg:status ...".
 run() {
     local name=$1 uid=$2 sudo=$3 flags=$4 status=$5
     shift 5
@@ -85,9 +87,16 @@ run() {
     : >"$case_dir/state/status"
     local kv
     for kv in $status; do echo "${kv%%:*} ${kv#*:}" >>"$case_dir/state/status"; done
-    env -i PATH="$case_dir/bin" STATE="$case_dir/state" FAKE_UID="$uid" CI=true \
-        QUIMBARO_APT_LISTS="$case_dir/lists" "$bash" "$repo/tools/setup" "$@" \
-        </dev/null >"$case_dir/out" 2>&1
+    local ci=CI=true
+    [[ $flags == *tty* && $flags != *ci* ]] && ci=CI=
+    local cmd=(env -i PATH="$case_dir/bin" STATE="$case_dir/state" FAKE_UID="$uid" "$ci"
+        QUIMBARO_APT_LISTS="$case_dir/lists" "$bash" "$repo/tools/setup" "$@")
+    if [[ $flags == *tty* ]]; then
+        # script(1) gives it a terminal; its own status is the command's.
+        script -qec "$(printf '%q ' "${cmd[@]}")" /dev/null </dev/null >"$case_dir/out" 2>&1
+    else
+        "${cmd[@]}" </dev/null >"$case_dir/out" 2>&1
+    fi
     rc=$?
     log=$(<"$case_dir/state/log")
     out=$(<"$case_dir/out")
@@ -144,6 +153,16 @@ run sudo 1000 yes "" "$lack" play test
 expect sudo 0 "sudo -n true
 sudo -n DEBIAN_FRONTEND=noninteractive apt-get $inst
 apt-get[noninteractive] $inst" "with sudo: b d"
+
+# On a terminal sudo may ask for the password, once it has said what it installs.
+if command -v script >/dev/null; then
+    run sudo-terminal 1000 yes tty "$lack" play test
+    expect sudo-terminal 0 "sudo DEBIAN_FRONTEND=noninteractive apt-get $inst
+apt-get[noninteractive] $inst" "(it may ask for your password): b d"
+    # In CI nobody is there to type one, terminal or not.
+    run sudo-terminal-ci 1000 yes "tty ci password" "$lack" play test
+    expect sudo-terminal-ci 1 "sudo -n true" "sudo apt-get update && sudo apt-get $inst"
+fi
 
 run sudo-password 1000 yes password "$lack" play test
 expect sudo-password 1 "sudo -n true" "lacks: b d" \

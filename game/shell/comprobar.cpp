@@ -826,8 +826,20 @@ bool leer_archivo(const std::string& nombre, std::string& datos, std::string& mo
         ::close(fd);
         return false;
     }
+    // Far more than any stage file: read no further, so a wrong name cannot exhaust memory.
+    constexpr std::size_t kMaxStageBytes = 1 << 20;
+    if (st.st_size > static_cast<off_t>(kMaxStageBytes)) {
+        motivo = "it is larger than 1 MiB, far more than a stage file";
+        ::close(fd);
+        return false;
+    }
     char b[65536];
     for (;;) {
+        if (datos.size() > kMaxStageBytes) { // it grew while being read
+            motivo = "it is larger than 1 MiB, far more than a stage file";
+            ::close(fd);
+            return false;
+        }
         ssize_t n = ::read(fd, b, sizeof b);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

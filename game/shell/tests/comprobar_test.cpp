@@ -267,6 +267,8 @@ TEST(ComprobarArchivos, SaysWhyAFileCannotBeRead) {
     ASSERT_EQ(::chmod("cerrado.pas", 0), 0);
     ASSERT_EQ(::mkdir("carpeta", 0755), 0);
     ASSERT_EQ(::mkfifo("tubo", 0644), 0);
+    escribir("enorme.pas", etapa(llano()));
+    ASSERT_EQ(::truncate("enorme.pas", off_t{1} << 30), 0); // sparse: costs no disk
     struct Caso {
         std::string archivo;
         const char* dice;
@@ -276,6 +278,7 @@ TEST(ComprobarArchivos, SaysWhyAFileCannotBeRead) {
         {"carpeta", "it is a directory"},
         {"/dev/null", "it is a character device, not a regular file"},
         {"tubo", "it is a pipe, not a regular file"},
+        {"enorme.pas", "it is larger than 1 MiB"},
         // Root reads the file all the same.
         {"cerrado.pas", ::geteuid() == 0 ? "passed" : "Permission denied"},
     };

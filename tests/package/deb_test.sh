@@ -81,13 +81,14 @@ done
 for f in manual.md headless.md; do
     [ -f "$root/usr/share/doc/quimbaro/$f" ] || fail "no $f in /usr/share/doc/quimbaro"
 done
-# Each desktop entry starts a program of the package in a terminal, with an icon of its own.
+# Each desktop entry starts a program of the package, which opens its own window (no
+# terminal), with an icon of its own.
 for p in quimbaro brevanto; do
     entry=$root/usr/share/applications/$p.desktop
     exec_=$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null)
     icon=$(sed -n 's/^Icon=//p' "$entry" 2>/dev/null)
     [ -x "$games/${exec_%% *}" ] || fail "$p.desktop: Exec=$exec_ is no program in /usr/games"
-    grep -qx 'Terminal=true' "$entry" || fail "$p.desktop: not started in a terminal"
+    grep -qx 'Terminal=false' "$entry" || fail "$p.desktop: asks for a terminal"
     [ -s "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$p.desktop: no icon '$icon'"
     out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "$p.desktop: $out"
 done

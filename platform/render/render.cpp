@@ -95,23 +95,42 @@ void render(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out) {
     const Font& font = rows > 25 ? fonts.text50 : fonts.text25;
     out.width = kCols * font.width, out.height = rows * font.height;
     out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    render_rows(pc, fonts, look, out, 1, rows + 1);
+}
+
+void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to) {
+    if (pc.graphics) return;
+    int rows = std::clamp(pc.rows, 1, kMaxRows);
+    const Font& font = rows > 25 ? fonts.text50 : fonts.text25;
+    if (out.width != kCols * font.width || out.height != rows * font.height ||
+        out.pixels.size() != static_cast<std::size_t>(out.width) * out.height)
+        return;
+    from = std::max(from, 1), to = std::min(to, rows + 1);
     auto row_at = [&](int py) {
         return &out.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(out.width)];
     };
-    for (int row = 0; row < rows; ++row)
+    for (int row = from - 1; row < to - 1; ++row)
         for (int col = 0; col < kCols; ++col) {
             const Cell& c = pc.cell(col + 1, row + 1);
             auto fg = static_cast<uint8_t>(c.attr & 15);
             auto bg = static_cast<uint8_t>((c.attr >> 4) & 7);
             bool hidden = (c.attr & 0x80) && !look.blink_on; // the off half shows the background
+            // The glyph's rows found once per cell: the window draws screens often.
+            const uint8_t* glyph =
+                font.bitmap.data() + static_cast<std::size_t>(font.glyph[c.ch]) *
+                                         static_cast<std::size_t>(font.glyph_bytes);
             for (int y = 0; y < font.height; ++y) {
                 uint8_t* p = row_at(row * font.height + y) + col * font.width;
-                for (int x = 0; x < font.width; ++x)
-                    p[x] = !hidden && font.pixel(c.ch, x, y) ? fg : bg;
+                const uint8_t* bits = glyph + y * font.row_bytes;
+                if (hidden)
+                    std::fill_n(p, font.width, bg);
+                else
+                    for (int x = 0; x < font.width; ++x)
+                        p[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? fg : bg;
             }
         }
-    if (look.cursor_on && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols && pc.cy >= 1 &&
-        pc.cy <= rows) {
+    if (look.cursor_on && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols && pc.cy >= from &&
+        pc.cy < to) {
         auto fg = static_cast<uint8_t>(pc.cell(pc.cx, pc.cy).attr & 15);
         int first = font.height >= 14 ? font.height - 3 : font.height - 2;
         for (int y = first; y < first + 2; ++y)

@@ -59,4 +59,10 @@ bool screen_blinks(const Pc& pc);
 // foreground colour. out's storage is reused.
 void render(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out);
 
+// Text rows from..to-1 (1-based) of the same picture drawn again into out, which holds the
+// picture of this screen size already; the rest of out is kept. In graphics mode, or when out
+// is of another size, it does nothing. A front-end that knows which rows changed draws only
+// those.
+void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to);
+
 } // namespace plat

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/render/font_file.hpp"
 #include "platform/render/render.hpp"
 
@@ -127,6 +129,36 @@ TEST(Render, GraphicsAreThePixelScreen) {
     EXPECT_EQ(at(img, 639, 479), 9);
     EXPECT_EQ(at(img, 1, 0), 0);
     EXPECT_FALSE(screen_blinks(pc));
+}
+
+// Drawing again only the rows that changed gives the picture of the whole screen.
+TEST(Render, RowsDrawnAgainMatchTheWholePicture) {
+    const Fonts& f = console_fonts();
+    for (int rows : {25, 50}) {
+        Pc pc;
+        pc.fe = nullptr;
+        pc.rows = rows;
+        for (int y = 1; y <= rows; ++y)
+            for (int x = 1; x <= kCols; ++x)
+                pc.cell(x, y) =
+                    Cell{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13 & 0x7F)};
+        pc.cx = 10, pc.cy = 3;
+        IndexedImage img, whole;
+        render(pc, f, {true, true}, img);
+        pc.cell(4, 3) = Cell{'X', 0x9E}; // a blinking cell in the cursor's row
+        pc.cell(80, rows) = Cell{219, 0x4F};
+        pc.cx = 1, pc.cy = 7;
+        Look look{true, true}; // the same phases: only the rows changed are drawn again
+        for (int r : {3, 7, rows}) render_rows(pc, f, look, img, r, r + 1);
+        render_rows(pc, f, look, img, 1, 1); // no rows
+        render(pc, f, look, whole);
+        EXPECT_EQ(img.pixels, whole.pixels) << rows;
+        IndexedImage other{kCols * 8, 10 * 8, std::vector<uint8_t>(kCols * 8 * 10 * 8, 9)};
+        render_rows(pc, f, look, other, 1, rows + 1);
+        EXPECT_TRUE(std::all_of(other.pixels.begin(), other.pixels.end(), [](uint8_t p) {
+            return p == 9;
+        })) << "a picture of another size is left alone";
+    }
 }
 
 TEST(Look, PhasesOfTheBlinkAndTheCursor) {

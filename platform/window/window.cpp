@@ -321,12 +321,19 @@ void WindowFrontend::on_time(Pc& pc) {
         if (target - real > kFrameNs && real >= next_frame_ns_ && dirty(pc)) present(pc);
         int64_t sleep = static_cast<int64_t>(target - real);
         if (int64_t look = next_look_ns(); look >= 0) sleep = std::min(sleep, look);
+        // What a key changed waits for the next frame at most, not for the end of the sleep.
+        bool key_shown_late = key_fresh_ && pc.screen_version != shown_version_;
+        if (key_shown_late && next_frame_ns_ > real)
+            sleep = std::min(sleep, static_cast<int64_t>(next_frame_ns_ - real));
         int held = held_n_;
         pump(pc, sleep);
         real = mono_ns();
-        // A key between waits goes to the program at once; the little time it is ahead is
-        // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
-        if (held_n_ > held && target - real <= 2 * kSyncNs) break;
+        // A key between waits goes to the program at once, and so does the frame that shows
+        // its effect; the little time it is ahead is slept at the next check. Inside a long
+        // wait (a DELAY) the key waits for its end.
+        if ((held_n_ > held || (key_shown_late && real >= next_frame_ns_)) &&
+            target - real <= 2 * kSyncNs)
+            break;
     }
     frame_due_ = real >= next_frame_ns_ && dirty(pc);
     pc.next_sync_ns = pc.now_ns + kSyncNs;
@@ -440,7 +447,40 @@ void WindowFrontend::present(Pc& pc) {
     cursor_matters_ = !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols &&
                       pc.cy >= 1 && pc.cy <= pc.rows;
     Look look = look_now();
-    render(pc, fonts_, look, img_);
+    // A text screen of the same size is drawn again only in its rows that changed, blink or
+    // hold the cursor: a ball's step or the cursor's blink is one row.
+    bool rows_only =
+        !repaint_ && !pc.graphics && !shown_graphics_ && pc.rows == shown_rows_ && prev_.width > 0;
+    bool blink_changed = look.blink_on != shown_look_.blink_on;
+    if (rows_only) {
+        img_ = prev_;
+        std::array<bool, kMaxRows + 2> redraw{};
+        for (int r = 1; r <= pc.rows; ++r) {
+            auto at = static_cast<std::ptrdiff_t>(r - 1) * kCols;
+            auto row = pc.cells.begin() + at;
+            redraw[static_cast<std::size_t>(r)] =
+                !std::equal(row, row + kCols, shown_cells_.begin() + at) ||
+                (blink_changed &&
+                 std::any_of(row, row + kCols, [](const Cell& c) { return c.attr & 0x80; }));
+        }
+        if (pc.cx != shown_cx_ || pc.cy != shown_cy_ || pc.cursor_visible != shown_cursor_ ||
+            look.cursor_on != shown_look_.cursor_on) {
+            for (int r : {shown_cy_, pc.cy})
+                if (r >= 1 && r <= pc.rows) redraw[static_cast<std::size_t>(r)] = true;
+        }
+        for (int r = 1; r <= pc.rows;) {
+            if (!redraw[static_cast<std::size_t>(r)]) {
+                ++r;
+                continue;
+            }
+            int end = r;
+            while (end <= pc.rows && redraw[static_cast<std::size_t>(end)]) ++end;
+            render_rows(pc, fonts_, look, img_, r, end);
+            r = end;
+        }
+    } else {
+        render(pc, fonts_, look, img_);
+    }
     const int w = img_.width, h = img_.height;
     bool was_valid = layout_valid_ && surface_;
     if (!layout(w, h)) {

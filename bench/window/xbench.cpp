@@ -1,0 +1,243 @@
+// Runs the game in its window on the X display in $DISPLAY (a private Xvfb, see run.sh) and
+// measures what the window front-end costs and how it keeps pace: CPU of the whole process
+// (every thread) while the title polls, while READKEY waits, standing still and paused; the
+// time from a key to its effect on screen; the cannonball's pace; the time from the pause key
+// to the screensaver; and from ESC to the end. Prints one "name value unit" line per figure.
+//
+//   window_xbench FOLDER PROGRAM [still|cannon]
+//
+// FOLDER holds the campaign (its first stage is played); the picture is read back from the
+// X server, keys go in through the XTEST extension, as a player's would.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Display* g_d = nullptr;
+Window g_win = 0;
+pid_t g_pid = -1;
+
+double now_s() {
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void sleep_s(double s) {
+    usleep(static_cast<useconds_t>(s * 1e6));
+}
+
+// CPU time of every thread of the program so far, to the nanosecond.
+double cpu_s() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task", g_pid);
+    DIR* dir = opendir(path);
+    if (!dir) return 0;
+    unsigned long long total = 0;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::string f = std::string(path) + "/" + e->d_name + "/schedstat";
+        if (FILE* s = std::fopen(f.c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(s, "%llu", &ns) == 1) total += ns;
+            std::fclose(s);
+        }
+    }
+    closedir(dir);
+    return static_cast<double>(total) / 1e9;
+}
+
+void measure(const char* what, double seconds) {
+    double c0 = cpu_s(), t0 = now_s();
+    sleep_s(seconds);
+    double dt = now_s() - t0;
+    std::printf("cpu_%s %.2f %%\n", what, 100.0 * (cpu_s() - c0) / dt);
+    std::fflush(stdout);
+}
+
+Window find(Window w, const char* name) {
+    char* n = nullptr;
+    if (XFetchName(g_d, w, &n) && n) {
+        bool hit = std::strcmp(n, name) == 0;
+        XFree(n);
+        if (hit) return w;
+    }
+    Window root, parent, *kids = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(g_d, w, &root, &parent, &kids, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) found = find(kids[i], name);
+    if (kids) XFree(kids);
+    return found;
+}
+
+void key(KeySym s) {
+    KeyCode c = XKeysymToKeycode(g_d, s);
+    XTestFakeKeyEvent(g_d, c, True, CurrentTime);
+    XTestFakeKeyEvent(g_d, c, False, CurrentTime);
+    XFlush(g_d);
+}
+
+void keys(const char* text, double gap = 0.05) {
+    for (const char* p = text; *p; ++p) {
+        key(*p == ' ' ? XK_space : static_cast<KeySym>(*p));
+        sleep_s(gap);
+    }
+}
+
+// The picture is 640 x 480 at (0, 0) of a 640 x 480 window; text rows are 400 shown as 480.
+int row_y(int row) {
+    return ((row - 1) * 16 + 8) * 480 / 400;
+}
+
+// The pixels of one screen row of the text screen, a line through its middle.
+std::vector<unsigned long> strip(int row) {
+    std::vector<unsigned long> px(640, 0);
+    XImage* im = XGetImage(g_d, g_win, 0, row_y(row), 640, 1, AllPlanes, ZPixmap);
+    if (!im) return px;
+    for (int x = 0; x < 640; ++x) px[static_cast<std::size_t>(x)] = XGetPixel(im, x, 0);
+    XDestroyImage(im);
+    return px;
+}
+
+// The first column (1-based) in which row `row` has a pixel other than black; 0 for none.
+int first_lit(int row, int from_col = 1) {
+    auto px = strip(row);
+    for (int x = (from_col - 1) * 8; x < 640; ++x)
+        if ((px[static_cast<std::size_t>(x)] & 0xFFFFFF) != 0) return x / 8 + 1;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_xbench FOLDER PROGRAM [still|cannon]\n");
+        return 2;
+    }
+    bool cannon = argc > 3 && std::strcmp(argv[3], "cannon") == 0;
+    char program[4096];
+    if (!realpath(argv[2], program)) {
+        std::perror(argv[2]);
+        return 2;
+    }
+    g_d = XOpenDisplay(nullptr);
+    if (!g_d) {
+        std::fprintf(stderr, "window_xbench: no display\n");
+        return 2;
+    }
+    g_pid = fork();
+    if (g_pid == 0) {
+        if (chdir(argv[1]) != 0) _exit(127);
+        execl(program, program, "--window", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double t0 = now_s();
+    while (!(g_win = find(DefaultRootWindow(g_d), "Quimbaro")) && now_s() - t0 < 10) sleep_s(0.05);
+    if (!g_win) {
+        std::fprintf(stderr, "window_xbench: no window\n");
+        kill(g_pid, SIGTERM);
+        return 1;
+    }
+    sleep_s(0.5);
+    XSetInputFocus(g_d, g_win, RevertToParent, CurrentTime);
+    XSync(g_d, False);
+    sleep_s(1.0); // the intro waits for a key
+    keys(" ");
+    sleep_s(1.5); // the title: a polling wait, its line blinking
+    measure("title", 4);
+    keys("x");
+    sleep_s(1.0); // the colour menu waits in READKEY
+    measure("readkey", 5);
+    keys("nlpan", 0.1);
+    sleep_s(0.3);
+    keys("n");
+    sleep_s(1.5); // the stage
+    measure("still", 8);
+
+    if (cannon) {
+        // The ball's column on row 10, sampled during 12 s; the longest run in which it only
+        // moves left, its cells over its seconds.
+        std::vector<std::pair<double, int>> s;
+        double end = now_s() + 12;
+        while (now_s() < end) {
+            s.emplace_back(now_s(), first_lit(10));
+            sleep_s(0.02);
+        }
+        double best_c = 0, best_t = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            if (s[i].second == 0 || s[i].second > s[i - 1].second) {
+                start = i;
+                continue;
+            }
+            double c = s[start].second - s[i].second, t = s[i].first - s[start].first;
+            if (c > best_c) best_c = c, best_t = t;
+        }
+        if (best_t > 0)
+            std::printf("cannonball_pace %.2f cells/s (over %.0f cells)\n", best_c / best_t, best_c);
+        else
+            std::printf("cannonball_pace none\n");
+    } else {
+        // Key to screen: steps right and left, each timed until row 22 shows the figure moved.
+        std::vector<double> lat;
+        for (int i = 0; i < 20; ++i) {
+            sleep_s(0.25);
+            auto before = strip(22);
+            double k = now_s();
+            key(i % 2 ? XK_4 : XK_6);
+            while (now_s() - k < 1.0 && strip(22) == before) {
+            }
+            double got = now_s();
+            if (got - k < 1.0) lat.push_back((got - k) * 1000);
+        }
+        std::sort(lat.begin(), lat.end());
+        if (!lat.empty()) {
+            std::printf("key_latency_median %.2f ms\n", lat[lat.size() / 2]);
+            std::printf("key_latency_max %.2f ms\n", lat.back());
+        }
+    }
+
+    // The pause: CPU while it waits, and the moment the screensaver (the pixel screen) clears
+    // the stage's floor from row 23.
+    sleep_s(0.5);
+    auto floor_lit = [] {
+        auto px = strip(23);
+        return std::count_if(px.begin(), px.end(), [](unsigned long p) { return (p & 0xFFFFFF) != 0; });
+    };
+    double p0 = now_s();
+    keys("p");
+    sleep_s(1.0);
+    measure("paused", 6);
+    while (floor_lit() > 64 && now_s() - p0 < 30) sleep_s(0.005);
+    if (floor_lit() <= 64)
+        std::printf("pause_to_screensaver %.2f s\n", now_s() - p0);
+    else
+        std::printf("pause_to_screensaver none\n");
+    std::fflush(stdout);
+    keys("x");
+    sleep_s(1.5);
+    double e0 = now_s();
+    key(XK_Escape);
+    int status = 0;
+    while (waitpid(g_pid, &status, WNOHANG) == 0 && now_s() - e0 < 5) sleep_s(0.001);
+    std::printf("esc_to_exit %.1f ms\n", (now_s() - e0) * 1000);
+    kill(g_pid, SIGTERM);
+    waitpid(g_pid, &status, 0);
+    XCloseDisplay(g_d);
+    return 0;
+}

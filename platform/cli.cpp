@@ -8,9 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/headless/headless.hpp" // declares make_headless, built or not
 #include "platform/headless/keyscript.hpp"
-#if QUIMBARO_HAVE_HEADLESS
-#include "platform/headless/headless.hpp"
+#if QUIMBARO_HAVE_WEB
+#include "platform/web/web.hpp"
 #endif
 #if QUIMBARO_HAVE_TERMINAL
 #include "platform/terminal/terminal.hpp"
@@ -250,9 +251,22 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
     return std::nullopt;
 }
 
+#if !QUIMBARO_HAVE_HEADLESS
+// Without the headless front-end (the browser build) the stage checker has nothing to
+// replay its scripts on.
+std::unique_ptr<Frontend> make_headless(const std::string&, const Options&, Pc&,
+                                        std::string& error) {
+    error = "built without the headless front-end";
+    return nullptr;
+}
+#endif
+
 std::unique_ptr<Frontend> make_frontend(const Options& o, const ProgramInfo& info, Pc& pc,
                                         int& exit_code) {
     if (!o.headless) {
+#if QUIMBARO_HAVE_WEB
+        return make_web(o, info, pc, exit_code);
+#endif
 #if QUIMBARO_HAVE_WINDOW
         // Started from a desktop (no terminal, but a display): the window opens by itself.
         bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);

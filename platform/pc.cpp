@@ -620,8 +620,22 @@ double parse_number(std::string_view s) {
     if (k != w.size()) return 0;
     const char* from = w.data() + (w[0] == '+' ? 1 : 0);
     double v = 0;
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::from_chars(from, w.data() + w.size(), v);
     if (ec != std::errc() || end != w.data() + w.size()) return 0;
+#else
+    // This standard library (the browser build's) has no from_chars for doubles: strtod on a
+    // copy, in the C locale, the only one that build has. Longer words than any real number
+    // read as 0.
+    char buf[512];
+    auto n = static_cast<std::size_t>(w.data() + w.size() - from);
+    if (n >= sizeof buf) return 0;
+    std::memcpy(buf, from, n);
+    buf[n] = 0;
+    char* end = nullptr;
+    v = std::strtod(buf, &end);
+    if (end != buf + n) return 0;
+#endif
     return std::isfinite(v) ? v : 0;
 }
 

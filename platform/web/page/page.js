@@ -1,0 +1,407 @@
+// The page around the program: the canvas, the keys, the files and the program's start and
+// end. The program itself (quimbaro.js or brevanto.js) loads after this script and finds its
+// settings in Module.
+'use strict';
+(function () {
+  var program = document.body.dataset.program; // "quimbaro" or "brevanto"
+  var editor = program === 'brevanto';
+  var home = editor ? '/etapas' : '/juego'; // the program's current folder
+  var maxFileBytes = 1 << 20; // a stage file is under 2 KB; anything this big is not one
+  var maxFiles = 200;
+
+  function $(id) { return document.getElementById(id); }
+  var canvas = $('screen');
+  var ctx = canvas.getContext('2d', { alpha: false });
+  var box = $('screen-box');
+  var messages = $('messages');
+  var ended = $('ended');
+
+  function say(text, error) {
+    var p = document.createElement('p');
+    p.textContent = text;
+    if (error) p.className = 'error';
+    messages.appendChild(p);
+    while (messages.childNodes.length > 6) messages.removeChild(messages.firstChild);
+  }
+
+  // ---------------------------------------------------------------- the picture
+
+  // The canvas holds the renderer's picture pixel for pixel; the page shows it at 4:3, by
+  // whole multiples while they fit.
+  function layout() {
+    var full = document.fullscreenElement === box;
+    var w = full ? window.innerWidth : document.documentElement.clientWidth;
+    var h = full ? window.innerHeight : window.innerHeight - box.getBoundingClientRect().top - 8;
+    var s = Math.min(w / 640, Math.max(h, 120) / 480);
+    if (s >= 1) s = Math.floor(s);
+    canvas.style.width = Math.round(640 * s) + 'px';
+    canvas.style.height = Math.round(480 * s) + 'px';
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+
+  function show(rgba, w, h, y0, y1) {
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      layout();
+    }
+    ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
+  }
+
+  // ---------------------------------------------------------------- the program
+
+  // What the program's waits share with the page (see platform/web/web.cpp).
+  var q = { wake: null, timer: null, stop: false, show: show };
+  var running = false;
+  var afterStop = null; // what to do once a stopped program has ended
+  var errors = [];
+  var args = [];
+
+  function urlArgs() {
+    var p = new URLSearchParams(location.search);
+    var a = [];
+    ['seed', 'speed'].forEach(function (k) {
+      var v = p.get(k);
+      if (v !== null && /^[0-9]{1,20}$/.test(v)) a.push('--' + k, v);
+    });
+    return a;
+  }
+
+  function cString(s) {
+    var n = Module.lengthBytesUTF8(s) + 1;
+    var p = Module._malloc(n);
+    Module.stringToUTF8(s, p, n);
+    return p;
+  }
+
+  function start() {
+    q.stop = false;
+    errors = [];
+    ended.hidden = true;
+    running = true;
+    document.body.dataset.state = 'running';
+    var words = [program].concat(urlArgs());
+    var argv = Module._malloc(4 * (words.length + 1));
+    args = words.map(cString);
+    args.forEach(function (p, i) { Module.HEAP32[(argv >> 2) + i] = p; });
+    Module.HEAP32[(argv >> 2) + words.length] = 0;
+    args.push(argv);
+    layout();
+    Module.ccall('main', 'number', ['number', 'number'], [words.length, argv], { async: true })
+      .then(finished, crashed);
+  }
+
+  function finished(code) {
+    running = false;
+    args.forEach(function (p) { Module._free(p); });
+    args = [];
+    if (afterStop) {
+      var next = afterStop;
+      afterStop = null;
+      next();
+      return;
+    }
+    var text = errors.length ? errors.join(' ')
+      : code === 0 ? 'El programa terminó.' : 'El programa terminó (código ' + code + ').';
+    $('ended-text').textContent = text;
+    ended.hidden = false;
+    document.body.dataset.state = 'ended';
+    layout();
+    $('restart').focus();
+  }
+
+  function crashed(e) {
+    running = false;
+    $('ended-text').textContent = 'El programa se detuvo por un fallo: ' + e;
+    ended.hidden = false;
+    document.body.dataset.state = 'crashed';
+  }
+
+  // Ends the running program at its next wait, then does then().
+  function stopThen(then) {
+    if (!running) { then(); return; }
+    afterStop = then;
+    q.stop = true;
+    if (q.wake) q.wake();
+  }
+
+  $('restart').addEventListener('click', function () {
+    if (document.body.dataset.state === 'crashed') location.reload();
+    else stopThen(start);
+  });
+
+  // ---------------------------------------------------------------- keys
+
+  var keyBuf = 0;
+  window.addEventListener('keydown', function (e) {
+    if (!running || e.isComposing || e.target === $('letters')) return;
+    if (!keyBuf) keyBuf = Module._malloc(512);
+    Module.stringToUTF8(String(e.code || ''), keyBuf, 128);
+    Module.stringToUTF8(String(e.key || ''), keyBuf + 128, 384);
+    var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+    if (Module._qb_key_event(keyBuf, keyBuf + 128, mods)) e.preventDefault();
+  });
+
+  function sendKey(k) {
+    if (running) Module._qb_key_code(k);
+  }
+
+  // The on-screen keypad, shown on touch screens.
+  var keypad = $('keypad');
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) keypad.hidden = false;
+  keypad.querySelectorAll('button[data-key]').forEach(function (b) {
+    b.addEventListener('pointerdown', function (e) {
+      e.preventDefault();
+      sendKey(Number(b.dataset.key));
+    });
+  });
+  // Letters (the colour menu, the editor's cells) through the phone's own keyboard.
+  var letters = $('letters');
+  $('type-letters').addEventListener('click', function () { letters.focus(); });
+  letters.addEventListener('input', function () {
+    Array.from(letters.value).forEach(function (ch) {
+      var c = ch.codePointAt(0);
+      if (c >= 32 && c < 127) sendKey(c);
+    });
+    letters.value = '';
+  });
+
+  // Buttons give the keyboard back to the game once clicked.
+  document.querySelectorAll('nav button').forEach(function (b) {
+    b.addEventListener('click', function () { b.blur(); });
+  });
+
+  $('fullscreen').addEventListener('click', function () {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (box.requestFullscreen) box.requestFullscreen();
+  });
+
+  function download(name, bytes, type) {
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+  }
+
+  function record() { return Module.UTF8ToString(Module._qb_record()); }
+
+  $('save-run').addEventListener('click', function () {
+    download(program + '-partida.keys', record(), 'text/plain');
+  });
+
+  // ---------------------------------------------------------------- files
+
+  function plainName(n) {
+    return typeof n === 'string' && n.length > 0 && n.length <= 255 && n !== '.' && n !== '..' &&
+      n.indexOf('/') < 0 && n.indexOf('\\') < 0 && n.indexOf('\0') < 0;
+  }
+
+  // The files' names and bytes; files that cannot be stage files are refused with a message.
+  function readFiles(files) {
+    if (files.length > maxFiles) {
+      say('Son ' + files.length + ' archivos; se abren como mucho ' + maxFiles + '.', true);
+      return Promise.resolve([]);
+    }
+    var seen = {};
+    var wanted = files.filter(function (f) {
+      if (!plainName(f.name)) {
+        say('«' + f.name + '»: ese nombre no sirve como archivo; no se abre.', true);
+        return false;
+      }
+      if (f.size > maxFileBytes) {
+        say('«' + f.name + '»: ' + f.size + ' bytes, más de ' + maxFileBytes +
+            '; no es un archivo de etapa y no se abre.', true);
+        return false;
+      }
+      if (seen[f.name]) {
+        say('«' + f.name + '» aparece dos veces; se usa el primero.', true);
+        return false;
+      }
+      seen[f.name] = true;
+      return true;
+    });
+    return Promise.all(wanted.map(function (f) {
+      return f.arrayBuffer().then(function (b) { return { name: f.name, data: new Uint8Array(b) }; });
+    }));
+  }
+
+  // Writes each file whole under its name (through a temporary name, so the program never
+  // reads half of one).
+  function writeInto(dir, list) {
+    list.forEach(function (f) {
+      var tmp = dir + '/.llegando';
+      Module.FS.writeFile(tmp, f.data);
+      Module.FS.rename(tmp, dir + '/' + f.name);
+    });
+  }
+
+  var campaigns = 0;
+  function openCampaign(list) {
+    if (!list.length) return;
+    var dir = '/campana-' + (++campaigns);
+    Module.FS.mkdir(dir);
+    writeInto(dir, list);
+    var names = list.map(function (f) { return f.name; });
+    say('Campaña abierta: ' + names.length + (names.length === 1 ? ' archivo.' : ' archivos.'));
+    if (names.indexOf('etapas.dat') < 0)
+      say('No trae «etapas.dat»: se juega la campaña incluida.');
+    stopThen(function () { Module.FS.chdir(dir); start(); });
+  }
+
+  function loadStages(list) {
+    if (!list.length) return;
+    writeInto(home, list);
+    list.forEach(function (f) {
+      var m = /^etapa(.*)\.pas$/.exec(f.name);
+      say('«' + f.name + '» está en el navegador' +
+          (m ? ': para editarla, Esc, 2 y el número ' + m[1] + '.' : '.'));
+    });
+    persist();
+  }
+
+  function take(files) {
+    readFiles(files).then(editor ? loadStages : openCampaign);
+  }
+
+  var filesInput = $('files-input');
+  $('open-files').addEventListener('click', function () { filesInput.click(); });
+  filesInput.addEventListener('change', function () {
+    take(Array.from(filesInput.files));
+    filesInput.value = '';
+  });
+  var folderInput = $('folder-input');
+  if (folderInput) {
+    $('open-folder').addEventListener('click', function () { folderInput.click(); });
+    folderInput.addEventListener('change', function () {
+      // The folder's own files; those in its subfolders are not part of the campaign.
+      take(Array.from(folderInput.files).filter(function (f) {
+        return (f.webkitRelativePath || f.name).split('/').length <= 2;
+      }));
+      folderInput.value = '';
+    });
+  }
+
+  // Dropped files, or a dropped folder's own files.
+  function entryFiles(entry) {
+    return new Promise(function (resolve) {
+      if (entry.isFile) { entry.file(function (f) { resolve([f]); }, function () { resolve([]); }); return; }
+      var reader = entry.createReader(), out = [];
+      (function more() {
+        reader.readEntries(function (batch) {
+          if (!batch.length || out.length > maxFiles) { resolve(out); return; }
+          batch.forEach(function (e) { if (e.isFile) out.push(e); });
+          more();
+        }, function () { resolve(out); });
+      })();
+    }).then(function (found) {
+      if (entry.isFile) return found;
+      return Promise.all(found.map(function (e) {
+        return new Promise(function (res) { e.file(res, function () { res(null); }); });
+      })).then(function (fs) { return fs.filter(Boolean); });
+    });
+  }
+  document.addEventListener('dragover', function (e) { e.preventDefault(); });
+  document.addEventListener('drop', function (e) {
+    e.preventDefault();
+    var items = Array.from(e.dataTransfer.items || []);
+    var entries = items.map(function (i) { return i.webkitGetAsEntry && i.webkitGetAsEntry(); })
+      .filter(Boolean);
+    if (!entries.length) { take(Array.from(e.dataTransfer.files || [])); return; }
+    Promise.all(entries.map(entryFiles)).then(function (lists) {
+      take([].concat.apply([], lists));
+    });
+  });
+
+  // ---------------------------------------------------------------- the editor's storage
+
+  // The stages live in IndexedDB. A save writes a temporary file and renames it over the
+  // stage (platform/pc.cpp); only a rename is written through, in one transaction, so a
+  // reload in the middle of a save finds the old stage.
+  var syncing = false, again = false;
+  function persist() {
+    if (!editor) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) say('No se pudo guardar en el navegador: ' + err, true);
+      listStages();
+      if (again) { again = false; persist(); }
+    });
+  }
+
+  var stageUrls = [];
+  function listStages() {
+    var list = $('stage-list');
+    if (!list) return;
+    stageUrls.forEach(URL.revokeObjectURL);
+    stageUrls = [];
+    list.textContent = '';
+    var names = Module.FS.readdir(home).filter(function (n) { return /^etapa.*\.pas$/.test(n); });
+    names.sort(function (a, b) { return a.localeCompare(b, 'es', { numeric: true }); });
+    names.forEach(function (n) {
+      var url = URL.createObjectURL(new Blob([Module.FS.readFile(home + '/' + n)],
+        { type: 'application/octet-stream' }));
+      stageUrls.push(url);
+      var li = document.createElement('li'), a = document.createElement('a');
+      a.href = url;
+      a.download = n;
+      a.textContent = n;
+      li.appendChild(a);
+      list.appendChild(li);
+    });
+    if (!names.length) list.textContent = 'ninguna todavía';
+  }
+
+  // ---------------------------------------------------------------- start
+
+  window.Module = {
+    qb: q,
+    noInitialRun: true,
+    print: function (t) { console.log(t); },
+    printErr: function (t) {
+      // The program's messages (a missing stage file, say) go on the page.
+      errors.push(t);
+      say(t, true);
+    },
+    preRun: [function () {
+      var FS = Module.FS;
+      FS.mkdir(home);
+      if (editor) {
+        FS.mount(FS.filesystems.IDBFS, {}, home);
+        var rename = FS.rename;
+        FS.rename = function (from, to) {
+          rename.call(FS, from, to);
+          setTimeout(persist, 0); // once the program gives the page its turn
+        };
+        Module.addRunDependency('etapas');
+        FS.syncfs(true, function (err) {
+          if (err) say('No se pudieron leer las etapas del navegador: ' + err, true);
+          // A save cut short leaves its temporary file behind.
+          FS.readdir(home).forEach(function (n) {
+            if (/^\.guardando-/.test(n) || n === '.llegando') FS.unlink(home + '/' + n);
+          });
+          Module.removeRunDependency('etapas');
+        });
+      }
+      FS.chdir(home);
+    }],
+    onRuntimeInitialized: function () {
+      if (editor) { listStages(); persist(); }
+      start();
+    },
+  };
+
+  // For tools that drive the page (the browser tests): what the screen reads and the keys so far.
+  window.quimbaro = {
+    text: function () { return Module.UTF8ToString(Module._qb_screen_text()); },
+    record: record,
+    running: function () { return running; },
+  };
+
+  layout();
+})();

@@ -1,0 +1,425 @@
+#include "platform/web/web.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <emscripten.h>
+
+#include "platform/cp437.hpp"
+#include "platform/headless/keyscript.hpp"
+#include "platform/render/render.hpp"
+#include "platform/web/fonts.hpp"
+#include "platform/web/keymap.hpp"
+
+// ---------------------------------------------------------------- the page's side
+// The page (page/page.js) provides Module.qb: the canvas and the stop request.
+
+// Gives the browser its turn for up to ms milliseconds (forever when ms < 0), or until
+// qb_wake(). A wait of 0 yields through a message, which browsers do not delay.
+EM_ASYNC_JS(void, qb_wait, (double ms), {
+    await new Promise(function(resolve) {
+        var q = Module.qb;
+        var done = function() {
+            if (q.timer != = null) clearTimeout(q.timer);
+            q.timer = null;
+            q.wake = null;
+            resolve();
+        };
+        q.wake = done;
+        q.timer = null;
+        if (q.stop) {
+            done();
+        } else if (ms == = 0) {
+            var ch = new MessageChannel();
+            ch.port1.onmessage = done;
+            ch.port2.postMessage(0);
+        } else if (ms > 0) {
+            q.timer = setTimeout(done, ms);
+        }
+    });
+});
+
+EM_JS(void, qb_wake, (), {
+    if (Module.qb.wake) Module.qb.wake();
+});
+
+EM_JS(int, qb_stop_requested, (), { return Module.qb.stop ? 1 : 0; });
+
+// Shows rows y0 .. y1 - 1 of a w x h picture of RGBA pixels.
+EM_JS(void, qb_show, (const uint8_t* rgba, int w, int h, int y0, int y1),
+      { Module.qb.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, y0, y1); });
+
+namespace plat {
+
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kSyncNs = 10 * kMs;           // emulated time between checks of the real clock
+constexpr uint64_t kMaxLagNs = 60 * kMs;         // behind by more than this: a stall, rebase
+constexpr uint64_t kFrameNs = 16'666'667;        // at most 60 frames a second
+constexpr std::size_t kMaxRecordBytes = 8 << 20; // the largest key script the reader takes
+
+uint64_t mono_ns() {
+    return static_cast<uint64_t>(emscripten_get_now() * 1e6);
+}
+
+class WebFrontend final : public Frontend {
+  public:
+    bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
+
+    void attach(Pc& pc) override;
+    void on_time(Pc& pc) override;
+    void on_wait(Pc& pc, Wait w) override;
+    void need_key(Pc& pc) override;
+    void run_program(Pc& pc, const std::string&, const std::vector<std::string>&) override {
+        present(pc); // there are no other programs in the browser
+    }
+    int finish(Pc& pc, int code) override;
+
+    // From the page, while the program is suspended in a wait.
+    void key(uint16_t k);
+    const std::string& record() const { return record_; }
+    std::string screen_text() const;
+
+  private:
+    struct Held {
+        uint16_t key;
+        uint64_t due_ns; // whole emulated milliseconds, the key's time in the record
+    };
+
+    void pump(Pc& pc, int64_t timeout_ns);
+    void deliver(Pc& pc);
+    void present(Pc& pc);
+    void rebase(const Pc& pc) {
+        base_real_ = mono_ns();
+        base_emul_ = pc.now_ns;
+    }
+    uint64_t since_on() const { return mono_ns() - origin_; }
+    bool animated(const Pc& pc) const {
+        return !pc.graphics && (screen_blinks(pc) || pc.cursor_visible);
+    }
+    bool dirty(const Pc& pc) const {
+        if (pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_ ||
+            pc.graphics != shown_graphics_)
+            return true;
+        if (!shown_animated_) return false;
+        Look l = look_at(since_on());
+        return l.blink_on != shown_look_.blink_on || l.cursor_on != shown_look_.cursor_on;
+    }
+    void record_key(uint64_t ms, uint16_t key);
+
+    Pc* pc_ = nullptr;
+    Fonts fonts_;
+    uint64_t origin_ = 0; // when the screen was switched on, for the blink phases
+
+    // Clock.
+    uint64_t base_real_ = 0, base_emul_ = 0;
+    uint64_t next_frame_ns_ = 0;
+    uint64_t last_yield_ = 0;
+    bool frame_due_ = false;
+    bool key_fresh_ = false;
+
+    // Keys from the page not yet in the PC's buffer.
+    std::array<Held, 256> held_{};
+    int held_head_ = 0, held_n_ = 0;
+    uint64_t last_due_ms_ = 0;
+
+    // What the canvas shows.
+    uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
+    bool shown_graphics_ = false;
+    bool shown_animated_ = false;
+    Look shown_look_;
+    IndexedImage image_, shown_image_;
+    std::vector<uint32_t> rgba_;
+    std::array<uint32_t, 16> palette_{};
+
+    std::string record_;
+    uint64_t record_ms_ = 0;
+    bool finished_ = false;
+};
+
+WebFrontend* g_web = nullptr;
+// What the page can still read once the program has ended.
+std::string g_last_record, g_last_text;
+
+bool WebFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error) {
+    std::string e16, e8;
+    auto f16 = parse_psf(web_font_8x16(), e16);
+    auto f8 = parse_psf(web_font_8x8(), e8);
+    if (!f16) {
+        error = "the built-in 8 x 16 font is unusable: " + e16;
+        return false;
+    }
+    fonts_ = make_fonts(*f16, f8 ? &*f8 : nullptr);
+    for (std::size_t i = 0; i < palette_.size(); ++i) {
+        const Rgb& c = kVgaPalette[i];
+        palette_[i] =
+            c.r | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16 | 0xFF000000u;
+    }
+    if (o.seed) {
+        pc.session_seed = *o.seed;
+    } else {
+        std::random_device rd;
+        pc.session_seed = static_cast<uint64_t>(rd()) << 32 | rd();
+    }
+    if (o.speed) pc.set_speed(*o.speed);
+    record_ = std::string("# keys of a ") + info.name +
+              " session; replay with --headless --keys\nseed:" + std::to_string(pc.session_seed) +
+              "\nspeed:" + std::to_string(pc.speed_percent) + "\n";
+    pc_ = &pc;
+    origin_ = mono_ns();
+    rebase(pc);
+    return true;
+}
+
+void WebFrontend::attach(Pc& pc) {
+    rebase(pc);
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+int WebFrontend::finish(Pc& pc, int code) {
+    if (!finished_) {
+        finished_ = true;
+        present(pc);
+        g_last_record = record_;
+        g_last_text = screen_text();
+    }
+    if (g_web == this) g_web = nullptr;
+    return code;
+}
+
+// ---------------------------------------------------------------- keys
+
+void WebFrontend::key(uint16_t k) {
+    if (finished_ || !pc_) return;
+    // The key's time: the emulated moment matching now, rounded up to a whole millisecond,
+    // which is also its time in the record.
+    uint64_t real = mono_ns();
+    uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
+    emul = std::max(emul, pc_->now_ns);
+    uint64_t ms = std::max((emul + kMs - 1) / kMs, last_due_ms_);
+    last_due_ms_ = ms;
+    if (held_n_ >= static_cast<int>(held_.size())) return; // far more than a player types
+    held_[(held_head_ + held_n_) % held_.size()] = Held{k, ms * kMs};
+    ++held_n_;
+    qb_wake();
+}
+
+void WebFrontend::record_key(uint64_t ms, uint16_t key) {
+    std::string line;
+    if (ms > record_ms_) {
+        line = "wait:" + std::to_string(ms - record_ms_) + " ";
+        record_ms_ = ms;
+    }
+    line += key_token(key) + "\n";
+    // Past the reader's limit the record stops; the session goes on.
+    if (record_.size() + line.size() <= kMaxRecordBytes) record_ += line;
+}
+
+void WebFrontend::deliver(Pc& pc) {
+    while (held_n_ > 0) {
+        const Held& h = held_[held_head_];
+        if (h.due_ns > pc.now_ns) return;
+        if (!pc.push_key(h.key)) return; // a full buffer holds the key back
+        record_key(h.due_ns / kMs, h.key);
+        key_fresh_ = true;
+        held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
+        --held_n_;
+    }
+}
+
+void WebFrontend::pump(Pc& pc, int64_t timeout_ns) {
+    qb_wait(timeout_ns < 0 ? -1.0 : static_cast<double>(timeout_ns) / 1e6);
+    last_yield_ = mono_ns();
+    if (qb_stop_requested()) throw RunEnd{0};
+    (void)pc;
+}
+
+// ---------------------------------------------------------------- clock and waits
+
+void WebFrontend::on_time(Pc& pc) {
+    uint64_t real = mono_ns();
+    for (bool slept = false;; slept = true) {
+        uint64_t target = base_real_ + (pc.now_ns - base_emul_);
+        if (real > target + kMaxLagNs) {
+            rebase(pc); // a stall (a hidden tab, a slow machine): go on from here
+            break;
+        }
+        if (real >= target) {
+            // Behind time: the page still gets its turn now and then.
+            if (!slept && real - last_yield_ >= kFrameNs) pump(pc, 0);
+            break;
+        }
+        // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
+        // short ones leave it to the program's next wait, so no tick is shown half drawn.
+        if (target - real > kFrameNs && dirty(pc) && real >= next_frame_ns_) present(pc);
+        int64_t sleep = static_cast<int64_t>(target - real);
+        if (shown_animated_)
+            sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_look_change(since_on())));
+        int held = held_n_;
+        pump(pc, sleep);
+        real = mono_ns();
+        // A key between waits goes to the program at once; the little time it is ahead is
+        // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
+        if (held_n_ > held && target - real <= 2 * kSyncNs) break;
+        if (shown_animated_ && dirty(pc) && real >= next_frame_ns_ &&
+            pc.screen_version == shown_version_)
+            present(pc); // a blink phase changed during the wait
+    }
+    frame_due_ = real >= next_frame_ns_ && dirty(pc);
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+void WebFrontend::on_wait(Pc& pc, Wait w) {
+    if (held_n_ > 0 && held_[held_head_].due_ns <= pc.now_ns) deliver(pc);
+    if (w == Wait::KeyPoll) {
+        if (frame_due_) present(pc);
+        // What a key changed shows as soon as the program is back at its polling.
+        else if (key_fresh_ && pc.screen_version != shown_version_ && mono_ns() >= next_frame_ns_)
+            present(pc);
+        return;
+    }
+    // READKEY, line input and DELAY: the program waits, so what it drew should show.
+    if (dirty(pc)) {
+        if (mono_ns() >= next_frame_ns_)
+            present(pc);
+        else
+            frame_due_ = true;
+    }
+}
+
+void WebFrontend::need_key(Pc& pc) {
+    present(pc);
+    for (;;) {
+        if (held_n_ > 0) {
+            // Waiting costs no emulated work: the clock moves on to the key's time.
+            pc.now_ns = std::max(pc.now_ns, held_[held_head_].due_ns);
+            deliver(pc);
+            if (pc.key_waiting()) break;
+        }
+        int64_t timeout = shown_animated_ ? static_cast<int64_t>(next_look_change(since_on())) : -1;
+        pump(pc, timeout);
+        if (dirty(pc)) present(pc);
+    }
+    pc.next_sync_ns = pc.now_ns + kSyncNs;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void WebFrontend::present(Pc& pc) {
+    Look look = look_at(since_on());
+    render(pc, fonts_, look, image_);
+    const int w = image_.width, h = image_.height;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    bool resized = shown_image_.width != w || shown_image_.height != h;
+    // Only the rows that changed go to the canvas.
+    int y0 = 0, y1 = h;
+    if (!resized) {
+        auto row_same = [&](int y) {
+            std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            return std::equal(image_.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                              image_.pixels.begin() + static_cast<std::ptrdiff_t>(at + w),
+                              shown_image_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+        };
+        while (y0 < h && row_same(y0)) ++y0;
+        while (y1 > y0 && row_same(y1 - 1)) --y1;
+    }
+    if (y0 < y1) {
+        rgba_.resize(n);
+        for (std::size_t i = static_cast<std::size_t>(y0) * w; i < static_cast<std::size_t>(y1) * w;
+             ++i)
+            rgba_[i] = palette_[image_.pixels[i] & 15];
+        qb_show(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h, y0, y1);
+        std::swap(image_, shown_image_);
+    }
+    shown_version_ = pc.screen_version;
+    shown_gfx_ = pc.gfx_version;
+    shown_graphics_ = pc.graphics;
+    shown_animated_ = animated(pc);
+    shown_look_ = look;
+    next_frame_ns_ = mono_ns() + kFrameNs;
+    frame_due_ = false;
+    key_fresh_ = false;
+}
+
+std::string WebFrontend::screen_text() const {
+    std::string s;
+    if (!pc_) return s;
+    for (int y = 1; y <= pc_->rows; ++y) {
+        for (int x = 1; x <= kCols; ++x) {
+            char32_t c = kCp437[pc_->cell(x, y).ch];
+            if (c == 0) c = U' ';
+            // UTF-8 of the glyph.
+            if (c < 0x80) {
+                s += static_cast<char>(c);
+            } else if (c < 0x800) {
+                s += static_cast<char>(0xC0 | (c >> 6));
+                s += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                s += static_cast<char>(0xE0 | (c >> 12));
+                s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                s += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+} // namespace
+
+std::unique_ptr<Frontend> make_web(const Options& o, const ProgramInfo& info, Pc& pc,
+                                   int& exit_code) {
+    auto fe = std::make_unique<WebFrontend>();
+    std::string error;
+    if (!fe->start(o, info, pc, error)) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        exit_code = 2;
+        return nullptr;
+    }
+    pc.fe = fe.get();
+    g_web = fe.get();
+    fe->attach(pc);
+    return fe;
+}
+
+} // namespace plat
+
+// ---------------------------------------------------------------- called by the page
+
+extern "C" {
+
+// A keydown event; 1 when it is a PC key (the page then keeps the browser from acting on it).
+EMSCRIPTEN_KEEPALIVE int qb_key_event(const char* code, const char* key, int mods) {
+    if (!code || !key) return 0;
+    plat::web::EventMods m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
+    int k = plat::web::pc_key(code, key, m);
+    if (k < 0) return 0;
+    if (plat::g_web) plat::g_web->key(static_cast<uint16_t>(k));
+    return 1;
+}
+
+// A key of the on-screen keypad, as a PC key code.
+EMSCRIPTEN_KEEPALIVE void qb_key_code(int k) {
+    if (k >= 0 && k <= (plat::kExtended | 0xFF) && plat::g_web)
+        plat::g_web->key(static_cast<uint16_t>(k));
+}
+
+// The session's keys as a key script (the last session's once the program has ended).
+EMSCRIPTEN_KEEPALIVE const char* qb_record() {
+    static std::string copy;
+    copy = plat::g_web ? plat::g_web->record() : plat::g_last_record;
+    return copy.c_str();
+}
+
+// The text screen's rows as UTF-8 lines, for tools that read the page.
+EMSCRIPTEN_KEEPALIVE const char* qb_screen_text() {
+    static std::string copy;
+    copy = plat::g_web ? plat::g_web->screen_text() : plat::g_last_text;
+    return copy.c_str();
+}
+}

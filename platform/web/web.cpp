@@ -18,13 +18,15 @@
 // ---------------------------------------------------------------- the page's side
 // The page (page/page.js) provides Module.qb: the canvas and the stop request.
 
+// The bodies are JavaScript, which clang-format would break.
+// clang-format off
 // Gives the browser its turn for up to ms milliseconds (forever when ms < 0), or until
 // qb_wake(). A wait of 0 yields through a message, which browsers do not delay.
 EM_ASYNC_JS(void, qb_wait, (double ms), {
     await new Promise(function(resolve) {
         var q = Module.qb;
         var done = function() {
-            if (q.timer != = null) clearTimeout(q.timer);
+            if (q.timer !== null) clearTimeout(q.timer);
             q.timer = null;
             q.wake = null;
             resolve();
@@ -33,7 +35,7 @@ EM_ASYNC_JS(void, qb_wait, (double ms), {
         q.timer = null;
         if (q.stop) {
             done();
-        } else if (ms == = 0) {
+        } else if (ms === 0) {
             var ch = new MessageChannel();
             ch.port1.onmessage = done;
             ch.port2.postMessage(0);
@@ -52,6 +54,7 @@ EM_JS(int, qb_stop_requested, (), { return Module.qb.stop ? 1 : 0; });
 // Shows rows y0 .. y1 - 1 of a w x h picture of RGBA pixels.
 EM_JS(void, qb_show, (const uint8_t* rgba, int w, int h, int y0, int y1),
       { Module.qb.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, y0, y1); });
+// clang-format on
 
 namespace plat {
 

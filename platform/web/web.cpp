@@ -40,7 +40,7 @@ EM_ASYNC_JS(void, qb_wait, (double ms), {
             ch.port1.onmessage = done;
             ch.port2.postMessage(0);
         } else if (ms > 0) {
-            q.timer = setTimeout(done, ms);
+            q.timer = setTimeout(done, Math.ceil(ms)); // never wake before the time
         }
     });
 });
@@ -61,8 +61,15 @@ namespace plat {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kSyncNs = 10 * kMs;           // emulated time between checks of the real clock
-constexpr uint64_t kMaxLagNs = 60 * kMs;         // behind by more than this: a stall, rebase
+// Emulated time between checks of the real clock. Each check that sleeps costs the page a
+// wake (a timer, the program's stack unwound and rewound: about half a millisecond of the
+// renderer's time), so in text mode, where nothing moves faster than a cannonball's cell in
+// 100 ms, the browser checks ten times less often than the terminal; the pixel screen's
+// animations check at the frame rate. Keys wake the page at once either way.
+constexpr uint64_t kSyncNs = 100 * kMs;
+constexpr uint64_t kGfxSyncNs = 20 * kMs;
+constexpr uint64_t kMaxLagNs = 150 * kMs;        // behind by more than this: a stall, rebase
+constexpr uint64_t kKeyFreshNs = 50 * kMs;       // a key's effect shows at once for this long
 constexpr uint64_t kFrameNs = 16'666'667;        // at most 60 frames a second
 constexpr std::size_t kMaxRecordBytes = 8 << 20; // the largest key script the reader takes
 
@@ -87,6 +94,7 @@ class WebFrontend final : public Frontend {
     void key(uint16_t k);
     const std::string& record() const { return record_; }
     std::string screen_text() const;
+    int cursor() const { return pc_ ? pc_->cx * 1000 + pc_->cy : 0; }
 
   private:
     struct Held {
@@ -97,13 +105,16 @@ class WebFrontend final : public Frontend {
     void pump(Pc& pc, int64_t timeout_ns);
     void deliver(Pc& pc);
     void present(Pc& pc);
+    bool same_picture(const Pc& pc, Look look) const;
+    void draw(Pc& pc, Look look);
     void rebase(const Pc& pc) {
         base_real_ = mono_ns();
         base_emul_ = pc.now_ns;
     }
     uint64_t since_on() const { return mono_ns() - origin_; }
+    // Whether the picture changes with the blink phases (a cursor that does not show aside).
     bool animated(const Pc& pc) const {
-        return !pc.graphics && (screen_blinks(pc) || pc.cursor_visible);
+        return !pc.graphics && (screen_blinks(pc) || (pc.cursor_visible && !cursor_moot_));
     }
     bool dirty(const Pc& pc) const {
         if (pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_ ||
@@ -114,6 +125,7 @@ class WebFrontend final : public Frontend {
         return l.blink_on != shown_look_.blink_on || l.cursor_on != shown_look_.cursor_on;
     }
     void record_key(uint64_t ms, uint16_t key);
+    static uint64_t slice(const Pc& pc) { return pc.graphics ? kGfxSyncNs : kSyncNs; }
 
     Pc* pc_ = nullptr;
     Fonts fonts_;
@@ -124,7 +136,9 @@ class WebFrontend final : public Frontend {
     uint64_t next_frame_ns_ = 0;
     uint64_t last_yield_ = 0;
     bool frame_due_ = false;
-    bool key_fresh_ = false;
+    // Until this emulated time, what a key changed shows at the program's next poll: a slice
+    // of the clock is long here, and the key may be read a few polls after it arrived.
+    uint64_t key_fresh_until_ = 0;
 
     // Keys from the page not yet in the PC's buffer.
     std::array<Held, 256> held_{};
@@ -137,6 +151,13 @@ class WebFrontend final : public Frontend {
     bool shown_animated_ = false;
     Look shown_look_;
     IndexedImage image_, shown_image_;
+    // What the picture on the canvas was drawn from.
+    bool shown_valid_ = false;
+    int shown_rows_ = 0, shown_cx_ = 0, shown_cy_ = 0;
+    bool shown_cursor_ = false;
+    bool cursor_moot_ = false; // the cursor's phases draw the same picture
+    std::array<Cell, kCols * kMaxRows> shown_cells_{};
+    std::array<uint8_t, kGfxW * kGfxH> shown_pixels_{};
     std::vector<uint32_t> rgba_;
     std::array<uint32_t, 16> palette_{};
 
@@ -181,7 +202,7 @@ bool WebFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::
 
 void WebFrontend::attach(Pc& pc) {
     rebase(pc);
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
+    pc.next_sync_ns = pc.now_ns + slice(pc);
 }
 
 int WebFrontend::finish(Pc& pc, int code) {
@@ -229,7 +250,7 @@ void WebFrontend::deliver(Pc& pc) {
         if (h.due_ns > pc.now_ns) return;
         if (!pc.push_key(h.key)) return; // a full buffer holds the key back
         record_key(h.due_ns / kMs, h.key);
-        key_fresh_ = true;
+        key_fresh_until_ = pc.now_ns + kKeyFreshNs;
         held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
         --held_n_;
     }
@@ -260,6 +281,8 @@ void WebFrontend::on_time(Pc& pc) {
         // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
         // short ones leave it to the program's next wait, so no tick is shown half drawn.
         if (target - real > kFrameNs && dirty(pc) && real >= next_frame_ns_) present(pc);
+        // Less than a millisecond ahead is in step: the page's timers count whole ones.
+        if (target - real < kMs) break;
         int64_t sleep = static_cast<int64_t>(target - real);
         if (shown_animated_)
             sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_look_change(since_on())));
@@ -268,21 +291,27 @@ void WebFrontend::on_time(Pc& pc) {
         real = mono_ns();
         // A key between waits goes to the program at once; the little time it is ahead is
         // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
-        if (held_n_ > held && target - real <= 2 * kSyncNs) break;
+        if (held_n_ > held && target - real <= 2 * slice(pc)) break;
         if (shown_animated_ && dirty(pc) && real >= next_frame_ns_ &&
             pc.screen_version == shown_version_)
             present(pc); // a blink phase changed during the wait
     }
     frame_due_ = real >= next_frame_ns_ && dirty(pc);
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
+    // The next check comes a slice ahead of real time, not a slice ahead of where the
+    // program is: after a key cut a sleep short, the program never runs further ahead.
+    uint64_t target = base_real_ + (pc.now_ns - base_emul_);
+    uint64_t lead = target > real ? target - real : 0;
+    pc.next_sync_ns = pc.now_ns + (lead + kMs >= slice(pc) ? kMs : slice(pc) - lead);
 }
 
 void WebFrontend::on_wait(Pc& pc, Wait w) {
     if (held_n_ > 0 && held_[held_head_].due_ns <= pc.now_ns) deliver(pc);
     if (w == Wait::KeyPoll) {
         if (frame_due_) present(pc);
-        // What a key changed shows as soon as the program is back at its polling.
-        else if (key_fresh_ && pc.screen_version != shown_version_ && mono_ns() >= next_frame_ns_)
+        // What a key changes shows as soon as the program, having taken it, is back at its
+        // polling (the pictures that do not change are not drawn).
+        else if (pc.now_ns < key_fresh_until_ && !pc.key_waiting() &&
+                 pc.screen_version != shown_version_)
             present(pc);
         return;
     }
@@ -308,13 +337,42 @@ void WebFrontend::need_key(Pc& pc) {
         pump(pc, timeout);
         if (dirty(pc)) present(pc);
     }
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
+    pc.next_sync_ns = pc.now_ns + slice(pc);
 }
 
 // ---------------------------------------------------------------- drawing
 
+// Whether the picture of pc at look is the one on the canvas. The programs redraw cells with
+// what they already hold (the figure, every tick), which bumps the screen's version without
+// changing a pixel; and a cursor on a cell of its own colour does not show: once a phase
+// change of the cursor alone changed no pixel, the next ones are not drawn either.
+bool WebFrontend::same_picture(const Pc& pc, Look look) const {
+    if (!shown_valid_ || pc.graphics != shown_graphics_) return false;
+    if (pc.graphics) return shown_pixels_ == pc.pixels;
+    bool cursor = pc.cursor_visible && look.cursor_on;
+    if (pc.rows != shown_rows_ || pc.cx != shown_cx_ || pc.cy != shown_cy_ ||
+        !std::equal(pc.cells.begin(), pc.cells.begin() + pc.rows * kCols, shown_cells_.begin()))
+        return false;
+    if (look.blink_on != shown_look_.blink_on && screen_blinks(pc)) return false;
+    return cursor == shown_cursor_ || cursor_moot_;
+}
+
 void WebFrontend::present(Pc& pc) {
     Look look = look_at(since_on());
+    bool drawn = !same_picture(pc, look);
+    if (drawn) {
+        draw(pc, look);
+        next_frame_ns_ = mono_ns() + kFrameNs; // only a picture drawn counts as a frame
+    }
+    shown_version_ = pc.screen_version;
+    shown_gfx_ = pc.gfx_version;
+    shown_graphics_ = pc.graphics;
+    shown_animated_ = animated(pc);
+    shown_look_ = look;
+    frame_due_ = false;
+}
+
+void WebFrontend::draw(Pc& pc, Look look) {
     render(pc, fonts_, look, image_);
     const int w = image_.width, h = image_.height;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
@@ -331,6 +389,13 @@ void WebFrontend::present(Pc& pc) {
         while (y0 < h && row_same(y0)) ++y0;
         while (y1 > y0 && row_same(y1 - 1)) --y1;
     }
+    // Only the cursor's phase changed and no pixel did: the cursor does not show here.
+    bool cursor_only =
+        shown_valid_ && !pc.graphics && !shown_graphics_ && pc.rows == shown_rows_ &&
+        pc.cx == shown_cx_ && pc.cy == shown_cy_ &&
+        (pc.cursor_visible && look.cursor_on) != shown_cursor_ &&
+        std::equal(pc.cells.begin(), pc.cells.begin() + pc.rows * kCols, shown_cells_.begin());
+    cursor_moot_ = cursor_only && y0 >= y1;
     if (y0 < y1) {
         rgba_.resize(n);
         for (std::size_t i = static_cast<std::size_t>(y0) * w; i < static_cast<std::size_t>(y1) * w;
@@ -339,14 +404,15 @@ void WebFrontend::present(Pc& pc) {
         qb_show(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h, y0, y1);
         std::swap(image_, shown_image_);
     }
-    shown_version_ = pc.screen_version;
-    shown_gfx_ = pc.gfx_version;
-    shown_graphics_ = pc.graphics;
-    shown_animated_ = animated(pc);
-    shown_look_ = look;
-    next_frame_ns_ = mono_ns() + kFrameNs;
-    frame_due_ = false;
-    key_fresh_ = false;
+    shown_valid_ = true;
+    if (pc.graphics) {
+        shown_pixels_ = pc.pixels;
+    } else {
+        shown_rows_ = pc.rows;
+        shown_cursor_ = pc.cursor_visible && look.cursor_on;
+        shown_cx_ = pc.cx, shown_cy_ = pc.cy;
+        shown_cells_ = pc.cells;
+    }
 }
 
 std::string WebFrontend::screen_text() const {
@@ -417,6 +483,11 @@ EMSCRIPTEN_KEEPALIVE const char* qb_record() {
     static std::string copy;
     copy = plat::g_web ? plat::g_web->record() : plat::g_last_record;
     return copy.c_str();
+}
+
+// The cursor's place, column * 1000 + row (0 when no program runs).
+EMSCRIPTEN_KEEPALIVE int qb_cursor() {
+    return plat::g_web ? plat::g_web->cursor() : 0;
 }
 
 // The text screen's rows as UTF-8 lines, for tools that read the page.

@@ -400,6 +400,7 @@
   window.quimbaro = {
     text: function () { return Module.UTF8ToString(Module._qb_screen_text()); },
     record: record,
+    cursor: function () { var c = Module._qb_cursor(); return [Math.floor(c / 1000), c % 1000]; },
     running: function () { return running; },
   };
 

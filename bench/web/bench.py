@@ -1,0 +1,186 @@
+"""Figures of the browser front-end, measured on the site in headless Chromium (see run.sh)."""
+import gzip
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "tests", "web"))
+from browser import Browser, Site, wait_for  # noqa: E402
+
+site_dir = sys.argv[1]
+
+
+def stage(cannon):
+    rows = []
+    for r in range(1, 24):
+        if r == 23:
+            rows.append("2" * 79 + "5")
+        elif r == 22:
+            rows.append("1" * 4 + "3" + "1" * 74 + "4")
+        elif r == 10 and cannon:
+            rows.append("1" * 78 + "74")
+        else:
+            rows.append("0")
+    return "".join(row + "\r\n" for row in rows)
+
+
+def campaign(folder, cannon):
+    os.makedirs(folder, exist_ok=True)
+    files = {"etapas.dat": "etapa1.pas\r\n", "etapa1.dat": "1\r\n", "etapa1.pas": stage(cannon)}
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(text)
+    return [os.path.join(folder, n) for n in files]
+
+
+def chromium_pids(b, kind):
+    """The browser's processes of one --type (renderer: the pages', not the browser's own UI)."""
+    out = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.getpgid(int(pid)) != b.proc.pid:
+                continue
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                cmd = f.read().replace(b"\0", b" ").split()
+        except OSError:
+            continue
+        if b"--type=" + kind.encode() in cmd and b"--top-chrome-webui" not in cmd:
+            out.append(pid)
+    return out
+
+
+def cpu_ns(pids):
+    total = 0
+    for pid in pids:
+        try:
+            for t in os.listdir("/proc/%s/task" % pid):
+                with open("/proc/%s/task/%s/schedstat" % (pid, t)) as f:
+                    total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def cpu_percent(b, seconds):
+    """CPU of the page's renderer process, in % of one core; the GPU process's beside it."""
+    kinds = ("renderer", "gpu-process")
+    pids = {k: chromium_pids(b, k) for k in kinds}
+    c0, t0 = {k: cpu_ns(pids[k]) for k in kinds}, time.monotonic()
+    time.sleep(seconds)  # the measuring window: nothing talks to the page meanwhile
+    c1, t1 = {k: cpu_ns(pids[k]) for k in kinds}, time.monotonic()
+    r, g = (100.0 * (c1[k] - c0[k]) / ((t1 - t0) * 1e9) for k in kinds)
+    return "%.2f %% renderer, %.2f %% gpu process" % (r, g)
+
+
+def to_stage(b):
+    wait_for("the intro", lambda: b.eval("document.getElementById('screen').height") == 480)
+    wait_for("the title", lambda: (b.key("Space"), b.eval(
+        "document.getElementById('screen').height") == 400)[1], 10, 0.3)
+    b.key("x")
+    b.wait_text("Elija el color del fondo")
+    b.keys("n l p a n")
+    b.wait_text("instrucciones")
+    b.key("n")
+    wait_for("the stage", lambda: "instrucciones" not in b.text())
+
+
+def open_campaign(b, site, files):
+    b.open(site.url("index.html"))
+    b.set_files("#files-input", files)
+    wait_for("the campaign to open", lambda: "Campaña abierta" in b.eval(
+        "document.getElementById('messages').textContent"))
+    b.wait_running()
+
+
+def ball_column(text):
+    row = text.split("\n")[9]
+    return row.find("*") + 1 if "*" in row else 0
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quimbaro-webbench-")
+    site = Site(site_dir)
+    b = Browser()
+    try:
+        # Waiting in READKEY (the title's key): nothing runs until a key comes.
+        b.open(site.url("index.html"))
+        wait_for("the intro", lambda: b.eval("document.getElementById('screen').height") == 480)
+        b.key("Space")
+        b.wait_text("Versi")
+        print("cpu_readkey %s (the title screen waiting for its key)" % cpu_percent(b, 10))
+
+        for cannon in (True, False):
+            name = "cannon_stage" if cannon else "still_stage"
+            open_campaign(b, site, campaign(os.path.join(work, name), cannon))
+            to_stage(b)
+            time.sleep(0.5)
+            print("%s cpu_still %s (standing still)" % (name, cpu_percent(b, 10)))
+            if cannon:
+                # The ball's flight from the cannon, sampled from the page's screen text.
+                samples = []
+                end = time.monotonic() + 12
+                while time.monotonic() < end:
+                    samples.append((time.monotonic(), ball_column(b.text())))
+                    time.sleep(0.02)
+                best_c, best_t, c0, t0, c, n = 0, 0, 0, 0, 0, 0
+                for t, col in samples:
+                    if col <= 0:
+                        continue
+                    if n and col <= c:
+                        c = col
+                        if c0 - c > best_c:
+                            best_c, best_t = c0 - c, t - t0
+                    else:
+                        c0, t0, c = col, t, col
+                    n += 1
+                if best_t > 0:
+                    print("cannonball_pace %.2f cells/s (over %d cells)" % (best_c / best_t, best_c))
+                else:
+                    print("cannonball_pace none")
+            else:
+                # Key latency: from the keydown event to the canvas's next picture, in the page.
+                b.eval("""(function () {
+                    window.__lat = []; window.__k = 0;
+                    addEventListener('keydown', function () { window.__k = performance.now(); }, true);
+                    var show = Module.qb.show;
+                    Module.qb.show = function () {
+                        if (window.__k) { window.__lat.push(performance.now() - window.__k); window.__k = 0; }
+                        show.apply(null, arguments);
+                    };
+                })()""")
+                for i in range(20):
+                    before = len(b.eval("window.__lat"))
+                    b.key("6" if i % 2 == 0 else "4", "Numpad6" if i % 2 == 0 else "Numpad4")
+                    wait_for("the step to show", lambda: len(b.eval("window.__lat")) > before, 5)
+                lat = b.eval("window.__lat")
+                print("key_latency_median %.1f ms, key_latency_max %.1f ms (keydown to picture, "
+                      "20 steps)" % (statistics.median(lat), max(lat)))
+                # The pause: CPU while it polls, then the screensaver's start.
+                t0 = time.monotonic()
+                b.key("p")
+                wait_for("the pause", lambda: b.eval("window.quimbaro.record()").rstrip()
+                         .endswith("p"), 5)
+                print("cpu_paused %s (the pause polling, before the screensaver)" %
+                      cpu_percent(b, 6))
+                wait_for("the screensaver", lambda: b.eval(
+                    "document.getElementById('screen').height") == 480, 30)
+                print("pause_to_screensaver %.2f s" % (time.monotonic() - t0))
+    finally:
+        b.close()
+        site.close()
+
+    raw = packed = 0
+    for n in sorted(os.listdir(site_dir)):
+        with open(os.path.join(site_dir, n), "rb") as f:
+            data = f.read()
+        raw += len(data)
+        packed += len(gzip.compress(data, 9))
+    print("site_size %d bytes, %d bytes gzip -9 (%.0f KiB)" % (raw, packed, packed / 1024))
+
+
+main()

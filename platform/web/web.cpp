@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "platform/cp437.hpp"
 #include "platform/headless/keyscript.hpp"
@@ -194,6 +195,9 @@ bool WebFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::
     record_ = std::string("# keys of a ") + info.name +
               " session; replay with --headless --keys\nseed:" + std::to_string(pc.session_seed) +
               "\nspeed:" + std::to_string(pc.speed_percent) + "\n";
+    // This C library starts with a umask of 0777, which would leave every file the program
+    // writes unreadable, to itself too.
+    ::umask(022);
     pc_ = &pc;
     origin_ = mono_ns();
     rebase(pc);

@@ -66,11 +66,14 @@ class Timeout(AssertionError):
 
 def wait_for(what, check, deadline_s=20.0, every_s=0.02):
     """Polls check() until it returns something true; fails after deadline_s."""
-    end = time.monotonic() + deadline_s
+    start = time.monotonic()
+    end = start + deadline_s
     last = None
     while True:
         last = check()
         if last:
+            if os.environ.get("QUIMBARO_WEB_TRACE"):
+                print("%6.2f s  %s" % (time.monotonic() - start, what))
             return last
         if time.monotonic() > end:
             raise Timeout("timed out waiting for %s" % what)

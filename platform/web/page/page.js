@@ -81,6 +81,7 @@
     ended.hidden = true;
     running = true;
     document.body.dataset.state = 'running';
+    document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
     var words = [program].concat(urlArgs());
     var argv = Module._malloc(4 * (words.length + 1));
     args = words.map(cString);
@@ -344,8 +345,13 @@
     var names = Module.FS.readdir(home).filter(function (n) { return /^etapa.*\.pas$/.test(n); });
     names.sort(function (a, b) { return a.localeCompare(b, 'es', { numeric: true }); });
     names.forEach(function (n) {
-      var url = URL.createObjectURL(new Blob([Module.FS.readFile(home + '/' + n)],
-        { type: 'application/octet-stream' }));
+      var bytes;
+      try {
+        bytes = Module.FS.readFile(home + '/' + n);
+      } catch (e) {
+        return; // not readable: not offered
+      }
+      var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       stageUrls.push(url);
       var li = document.createElement('li'), a = document.createElement('a');
       a.href = url;

@@ -12,7 +12,7 @@ grep -q "^--- snap t=300 mode=text 80x50 cursor=1,1 " "$WORK/ed.txt" ||
     { echo "headless editor: $(head -1 "$WORK/ed.txt") $(cat "$WORK/ed.err")"; exit 1; }
 
 start_x 1024x768
-start "$WORK/game" "$BREVANTO_BIN" && ok "a window named Brevanto" || fail "no window"
+start "$WORK/game" "$BREVANTO_BIN" --window && ok "a window named Brevanto" || fail "no window"
 until_frame 640x400-b1-c0 "$WORK/ed-1.png" && ok "80 x 50 screen = headless picture" ||
     fail "editor frame"
 

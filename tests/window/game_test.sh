@@ -23,7 +23,7 @@ for n in 1 2 3 4 5; do
 done
 
 start_x 1024x768
-start "$WORK/game" "$QUIMBARO_BIN" --seed 5 && ok "a window named Quimbaro" || fail "no window"
+start "$WORK/game" "$QUIMBARO_BIN" --window --seed 5 && ok "a window named Quimbaro" || fail "no window"
 geometry
 [ "${GW}x$GH" = 640x480 ] && ok "the window is 640 x 480" || fail "window ${GW}x$GH"
 
@@ -69,4 +69,17 @@ cp "$WORK/s.png" "$WORK/stage.png"
 exit_status
 [ "$RC" = 0 ] && ok "closing the window ends the game with status 0" || fail "after closing: $RC"
 [ -s "$WORK/prog.err" ] && fail "the game said: $(cat "$WORK/prog.err")"
+
+# Started from a desktop: no terminal, a display, no option; the window opens by itself.
+start "$WORK/game" "$QUIMBARO_BIN" && ok "without a terminal the window opens by itself" ||
+    fail "no window without --window"
+i=0
+while [ ! -f "$(frame 640x480-b1-c0)" ] && [ "$i" -lt $((TIMEOUT * 10)) ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+[ -f "$(frame 640x480-b1-c0)" ] && ok "it shows the intro" || fail "no intro without --window"
+"$CLOSE_BIN" "$WIN"
+exit_status
+[ "$RC" = 0 ] && ok "and closes with status 0" || fail "after closing: $RC"
 finish

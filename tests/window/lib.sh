@@ -58,14 +58,14 @@ start_x() {
     unset WAYLAND_DISPLAY
 }
 
-# start DIR PROGRAM ARGS...: the program in a window, its frames kept in $WORK/frames; waits
-# for the window and sets WIN.
+# start DIR PROGRAM ARGS...: the program without a terminal (it opens a window by itself, or
+# with --window), its frames kept in $WORK/frames; waits for the window and sets WIN.
 start() {
     local dir=$1 prog=$2
     shift 2
     rm -rf "$WORK/frames"
     mkdir -p "$WORK/frames"
-    (cd "$dir" && exec env QUIMBARO_WINDOW_FRAMES="$WORK/frames" "$prog" --window "$@" \
+    (cd "$dir" && exec env QUIMBARO_WINDOW_FRAMES="$WORK/frames" "$prog" "$@" \
         </dev/null >"$WORK/prog.out" 2>"$WORK/prog.err") &
     PID=$!
     local title

@@ -23,7 +23,7 @@ for n in 1 2 3 4 5; do
 done
 
 start_x 1024x768
-start "$WORK/game" "$QUIMBARO_BIN" --window --seed 5 && ok "a window named Quimbaro" || fail "no window"
+start "$WORK/game" "$QUIMBARO_BIN" --window --seed 5 --record "$WORK/rec.keys" && ok "a window named Quimbaro" || fail "no window"
 geometry
 [ "${GW}x$GH" = 640x480 ] && ok "the window is 640 x 480" || fail "window ${GW}x$GH"
 
@@ -69,6 +69,16 @@ cp "$WORK/s.png" "$WORK/stage.png"
 exit_status
 [ "$RC" = 0 ] && ok "closing the window ends the game with status 0" || fail "after closing: $RC"
 [ -s "$WORK/prog.err" ] && fail "the game said: $(cat "$WORK/prog.err")"
+
+# The record replays the session headless: the same keys, the same stage at the end.
+keys=$(grep -v '^#' "$WORK/rec.keys" | sed 's/wait:[0-9.]* //' | tr '\n' ' ')
+[ "$keys" = "seed:5 speed:100 Space x n l p a n n 6 6 6 " ] && ok "the record has every key once" ||
+    fail "recorded: $keys"
+(cd "$WORK/game" && "$QUIMBARO_BIN" --headless --png --keys "$WORK/rec.keys" --out "$WORK/rep.txt" \
+    >/dev/null 2>&1)
+last=$(sed -n 's/^--- snap .* png=\(.*\)$/\1/p' "$WORK/rep.txt" | tail -1)
+[ -n "$last" ] && same "$WORK/$last" "$WORK/ref-5.png" && ok "the record replays to the same stage" ||
+    fail "replay ends on $last: $([ -n "$last" ] && differ "$WORK/$last" "$WORK/ref-5.png") pixels differ"
 
 # Started from a desktop: no terminal, a display, no option; the window opens by itself.
 start "$WORK/game" "$QUIMBARO_BIN" && ok "without a terminal the window opens by itself" ||

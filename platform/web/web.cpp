@@ -157,6 +157,10 @@ class WebFrontend final : public Frontend {
     int shown_rows_ = 0, shown_cx_ = 0, shown_cy_ = 0;
     bool shown_cursor_ = false;
     bool cursor_moot_ = false; // the cursor's phases draw the same picture
+    // The picture of the cursor's other phase, same screen otherwise, and its rows that differ.
+    IndexedImage other_phase_;
+    bool other_phase_valid_ = false;
+    int other_y0_ = 0, other_y1_ = 0;
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
     std::array<uint8_t, kGfxW * kGfxH> shown_pixels_{};
     std::vector<uint32_t> rgba_;
@@ -377,36 +381,52 @@ void WebFrontend::present(Pc& pc) {
 }
 
 void WebFrontend::draw(Pc& pc, Look look) {
-    render(pc, fonts_, look, image_);
-    const int w = image_.width, h = image_.height;
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    bool resized = shown_image_.width != w || shown_image_.height != h;
-    // Only the rows that changed go to the canvas.
-    int y0 = 0, y1 = h;
-    if (!resized) {
-        auto row_same = [&](int y) {
-            std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            return std::equal(image_.pixels.begin() + static_cast<std::ptrdiff_t>(at),
-                              image_.pixels.begin() + static_cast<std::ptrdiff_t>(at + w),
-                              shown_image_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
-        };
-        while (y0 < h && row_same(y0)) ++y0;
-        while (y1 > y0 && row_same(y1 - 1)) --y1;
-    }
-    // Only the cursor's phase changed and no pixel did: the cursor does not show here.
+    // Only the cursor's phase differs from the picture shown (the blinking text's is the same).
     bool cursor_only =
         shown_valid_ && !pc.graphics && !shown_graphics_ && pc.rows == shown_rows_ &&
         pc.cx == shown_cx_ && pc.cy == shown_cy_ &&
         (pc.cursor_visible && look.cursor_on) != shown_cursor_ &&
+        (look.blink_on == shown_look_.blink_on || !screen_blinks(pc)) &&
         std::equal(pc.cells.begin(), pc.cells.begin() + pc.rows * kCols, shown_cells_.begin());
-    cursor_moot_ = cursor_only && y0 >= y1;
+    int y0 = 0, y1 = 0;
+    if (cursor_only && other_phase_valid_) {
+        // The blinking cursor's other picture was rendered already: the two take turns.
+        std::swap(other_phase_, shown_image_);
+        y0 = other_y0_, y1 = other_y1_;
+    } else {
+        render(pc, fonts_, look, image_);
+        const int w = image_.width, h = image_.height;
+        bool resized = shown_image_.width != w || shown_image_.height != h;
+        // Only the rows that changed go to the canvas.
+        y1 = h;
+        if (!resized) {
+            auto row_same = [&](int y) {
+                std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                return std::equal(image_.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                                  image_.pixels.begin() + static_cast<std::ptrdiff_t>(at + w),
+                                  shown_image_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+            };
+            while (y0 < h && row_same(y0)) ++y0;
+            while (y1 > y0 && row_same(y1 - 1)) --y1;
+        }
+        // A cursor phase that changes no pixel: the cursor does not show here.
+        cursor_moot_ = cursor_only && y0 >= y1;
+        other_phase_valid_ = cursor_only && y0 < y1;
+        if (y0 < y1) {
+            std::swap(image_, shown_image_);
+            if (other_phase_valid_) {
+                other_phase_ = image_; // the phase before, for the next turn
+                other_y0_ = y0, other_y1_ = y1;
+            }
+        }
+    }
     if (y0 < y1) {
-        rgba_.resize(n);
+        const int w = shown_image_.width, h = shown_image_.height;
+        rgba_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (std::size_t i = static_cast<std::size_t>(y0) * w; i < static_cast<std::size_t>(y1) * w;
              ++i)
-            rgba_[i] = palette_[image_.pixels[i] & 15];
+            rgba_[i] = palette_[shown_image_.pixels[i] & 15];
         qb_show(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h, y0, y1);
-        std::swap(image_, shown_image_);
     }
     shown_valid_ = true;
     if (pc.graphics) {

@@ -11,7 +11,9 @@
 
   function $(id) { return document.getElementById(id); }
   var canvas = $('screen');
-  var ctx = canvas.getContext('2d', { alpha: false });
+  // A low-latency canvas: its pictures reach the screen without a compositor frame of the page,
+  // which halves the browser's cost of each one.
+  var ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
   var box = $('screen-box');
   var messages = $('messages');
   var ended = $('ended');

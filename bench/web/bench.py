@@ -119,7 +119,7 @@ def main():
             open_campaign(b, site, campaign(os.path.join(work, name), cannon))
             to_stage(b)
             time.sleep(0.5)
-            print("%s cpu_still %s (standing still)" % (name, cpu_percent(b, 10)))
+            print("%s cpu_still %s (standing still as the stage starts, the cursor blinking on the figure)" % (name, cpu_percent(b, 10)))
             if cannon:
                 # The ball's flight from the cannon, sampled from the page's screen text.
                 samples = []
@@ -160,6 +160,11 @@ def main():
                 lat = b.eval("window.__lat")
                 print("key_latency_median %.1f ms, key_latency_max %.1f ms (keydown to picture, "
                       "20 steps)" % (statistics.median(lat), max(lat)))
+                # After a step the cursor sits on the wall beside the figure, where it does not
+                # show: nothing is drawn while the figure stands still.
+                time.sleep(0.5)
+                print("%s cpu_still_after_a_step %s (the cursor off the figure)" %
+                      (name, cpu_percent(b, 10)))
                 # The pause: CPU while it polls, then the screensaver's start.
                 t0 = time.monotonic()
                 b.key("p")

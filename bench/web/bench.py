@@ -114,6 +114,13 @@ def main():
         b.wait_text("Versi")
         print("cpu_readkey %s (the title screen waiting for its key)" % cpu_percent(b, 10))
 
+        # The built-in stage 1 as it starts: the cursor sits on a block of its own colour.
+        b.open(site.url("index.html"))
+        to_stage(b)
+        time.sleep(0.5)
+        print("builtin_stage1 cpu_still %s (standing still, the cursor not showing)" %
+              cpu_percent(b, 10))
+
         for cannon in (True, False):
             name = "cannon_stage" if cannon else "still_stage"
             open_campaign(b, site, campaign(os.path.join(work, name), cannon))
@@ -160,10 +167,10 @@ def main():
                 lat = b.eval("window.__lat")
                 print("key_latency_median %.1f ms, key_latency_max %.1f ms (keydown to picture, "
                       "20 steps)" % (statistics.median(lat), max(lat)))
-                # After a step the cursor sits on the wall beside the figure, where it does not
-                # show: nothing is drawn while the figure stands still.
+                # Standing still after the steps (the last one back, to the left).
                 time.sleep(0.5)
-                print("%s cpu_still_after_a_step %s (the cursor off the figure)" %
+                print("%s cpu_still_after_a_step %s (after a step back: the cursor blinks on the "
+                      "cell left behind)" %
                       (name, cpu_percent(b, 10)))
                 # The pause: CPU while it polls, then the screensaver's start.
                 t0 = time.monotonic()

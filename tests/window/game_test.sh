@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The game in a real window on a private X server: the intro's pixels at their places, the
-# title in the PC's colours, keys that walk on stage 1, and closing the window ends the game
-# with status 0. Each frame the window showed (before its enlargement) is the headless
-# front-end's picture of the same keys, pixel for pixel; at 640 x 480 the intro's screenshot
-# is that picture too.
+# title in the PC's colours, keys (the keypad's too) that walk on stage 1, and closing the
+# window ends the game with status 0. Each frame the window showed (before its enlargement) is
+# the headless front-end's picture of the same keys, pixel for pixel; at 640 x 480 the intro's
+# screenshot is that picture too.
 . "$(dirname "$0")/lib.sh"
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$QUIMBARO_BIN" --window 2>&1 </dev/null)
@@ -57,7 +57,7 @@ until_frame 640x400-b1-c0 "$WORK/ref-4.png" && ok "stage 1 = headless picture" |
 figure_x() { convert "$1" -fill black +opaque '#FFFF55' -format '%@' info: | sed 's/.*+\([0-9]*\)+[0-9]*$/\1/'; }
 until_shot "$TIMEOUT" test "$(colour_count "$WORK/s.png" FFFF55)" -gt 10
 x0=$(figure_x "$WORK/s.png")
-key 6 6 6
+key 6 KP_Right KP_6 # the keypad with Num Lock off, then on
 until_frame 640x400-b1-c0 "$WORK/ref-5.png" && ok "three steps = headless picture" ||
     fail "frame after three steps"
 moved() { [ "$(figure_x "$WORK/s.png")" = $((x0 + 24)) ]; }

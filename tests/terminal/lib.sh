@@ -87,6 +87,18 @@ wait_gone() {
     return 1
 }
 
+# wait_shell [SECONDS]: until the shell is the pane's program again. Type into the shell only
+# then, or the program's last moments (the terminal's modes set back, its input flushed) may
+# swallow the keys.
+wait_shell() {
+    local limit=${1:-10} i=0
+    while [ "$(tm display -p -t t '#{pane_current_command}')" != bash ]; do
+        [ "$i" -ge $((limit * 10)) ] && return 1
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+
 # wait_row ROW TEXT [SECONDS]: until row ROW (1-based) starts with TEXT.
 wait_row() {
     local row=$1 text=$2 limit=${3:-$TIMEOUT} i=0
@@ -144,13 +156,8 @@ expect_restored() {
     [ "$(tm display -p -t t '#{alternate_on}')" = 0 ] || fail "$what: still on the alternate screen"
     [ "$(tm display -p -t t '#{cursor_flag}')" = 1 ] || fail "$what: cursor hidden"
     [ "$(tm display -p -t t '#{keypad_flag}')" = 0 ] || fail "$what: keypad left in application mode"
-    # Type only once the program is gone, or its last moments may swallow the keys; the
-    # marker is split in the command so that only the output can match it.
-    local i=0
-    while [ "$(tm display -p -t t '#{pane_current_command}')" != bash ] && [ "$i" -lt 100 ]; do
-        sleep 0.1
-        i=$((i + 1))
-    done
+    # The marker is split in the command so that only the output can match it.
+    wait_shell
     run "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|ixon)' | tr '\n' ' '; echo :st''ty"
     if wait_for ":stty" 10; then
         local modes

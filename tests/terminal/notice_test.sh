@@ -73,11 +73,7 @@ tm send-keys -t t C-c
 tm resize-window -t t -x 100 -y 30
 # The status is asked for once the game is gone: a shell drops the rest of a command line
 # that a Ctrl+C interrupted.
-i=0
-until [ "$(tm display -p -t t '#{pane_current_command}')" = bash ] || [ $i -gt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
+wait_shell || fail "the game is still running after Ctrl+C"
 run 'echo "rc=$?"'
 wait_line "rc=130" 10 && ok "Ctrl+C leaves from the notice" || fail "Ctrl+C did not end the game"
 expect_restored "Ctrl+C from the notice" MARK-notice

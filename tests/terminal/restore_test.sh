@@ -46,6 +46,7 @@ way() {
     # The status is asked for afterwards: a shell drops the rest of a command line that a
     # Ctrl+C interrupted.
     wait_for "MARK-$name" 10
+    wait_shell || fail "$name: the game is still running"
     run 'echo "rc=$?"'
     if wait_line "rc=$want" 10; then ok "$name: exit status $want"; else
         fail "$name: exit status not $want: $(screen | grep '^rc=' | tail -1)"

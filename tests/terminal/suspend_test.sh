@@ -19,6 +19,7 @@ tm send-keys -t t 6
 expect_cell 22 7 "☺ 227 16 -" && ok "plays on after fg" || fail "no walking after fg"
 tm send-keys -t t Escape
 wait_for "$ " || fail "ESC after fg"
+wait_shell || fail "the game is still running after ESC"
 run 'echo "rc=$?"'
 wait_line "rc=0" && ok "ended normally after fg" || fail "exit status after fg"
 expect_restored "after fg" MARK-suspend

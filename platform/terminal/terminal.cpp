@@ -19,6 +19,7 @@
 #include <term.h>
 
 #include "platform/cp437.hpp"
+#include "platform/headless/held.hpp"
 #include "platform/headless/record.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/look.hpp"
@@ -194,10 +195,6 @@ class TerminalFrontend final : public Frontend {
 
   private:
     enum class GfxKind : uint8_t { HalfBlock, Braille, Blocks }; // pictures as characters
-    struct Held {
-        uint16_t key;
-        uint64_t due_ns; // whole emulated milliseconds, the key's time in the record
-    };
 
     void shutdown();
     void pump(Pc& pc, int64_t timeout_ns);
@@ -250,9 +247,7 @@ class TerminalFrontend final : public Frontend {
     bool key_fresh_ = false; // a key went to the program since the last refresh
 
     // Keys read but not yet in the PC's buffer.
-    std::array<Held, 256> held_{};
-    int held_head_ = 0, held_n_ = 0;
-    uint64_t last_due_ms_ = 0;
+    HeldKeys held_;
 
     // What the terminal shows.
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
@@ -516,29 +511,17 @@ void TerminalFrontend::take_decoded(Pc& pc) {
             nowhere();
         }
         if (notice_) continue; // the player cannot see what keys would do now
-        // The key's time: the emulated moment matching now, rounded up to a whole
-        // millisecond, which is also its time in the record.
+        // The key's time: the emulated moment matching now.
         uint64_t real = mono_ns();
-        uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
-        emul = std::max(emul, pc.now_ns);
-        uint64_t ms = std::max((emul + kMs - 1) / kMs, last_due_ms_);
-        last_due_ms_ = ms;
-        if (held_n_ >= static_cast<int>(held_.size())) continue; // far more than a player types
-        held_[(held_head_ + held_n_) % held_.size()] = Held{k, ms * kMs};
-        ++held_n_;
+        held_.add(k, base_emul_ + (real > base_real_ ? real - base_real_ : 0), pc.now_ns);
     }
 }
 
 void TerminalFrontend::deliver(Pc& pc) {
-    while (held_n_ > 0) {
-        const Held& h = held_[held_head_];
-        if (h.due_ns > pc.now_ns) return;
-        if (!pc.push_key(h.key)) return; // a full buffer holds the key back
-        if (rec_.is_open()) rec_.key(h.due_ns / kMs, h.key);
+    held_.deliver(pc, [&](uint64_t ms, uint16_t key) {
+        if (rec_.is_open()) rec_.key(ms, key);
         key_fresh_ = true;
-        held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
-        --held_n_;
-    }
+    });
 }
 
 void TerminalFrontend::pump(Pc& pc, int64_t timeout_ns) {
@@ -605,19 +588,19 @@ void TerminalFrontend::on_time(Pc& pc) {
         if (target - real > kFrameNs && dirty(pc) && real >= next_frame_ns_) present(pc);
         int64_t sleep = static_cast<int64_t>(target - real);
         if (has_blink_) sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_blink_ns()));
-        int held = held_n_;
+        int held = held_.size();
         pump(pc, sleep);
         real = mono_ns();
         // A key between waits goes to the program at once; the little time it is ahead is
         // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
-        if (held_n_ > held && target - real <= 2 * kSyncNs) break;
+        if (held_.size() > held && target - real <= 2 * kSyncNs) break;
     }
     frame_due_ = real >= next_frame_ns_ && dirty(pc);
     pc.next_sync_ns = pc.now_ns + kSyncNs;
 }
 
 void TerminalFrontend::on_wait(Pc& pc, Wait w) {
-    if (held_n_ > 0 && held_[held_head_].due_ns <= pc.now_ns) deliver(pc);
+    if (held_.first_due_by(pc.now_ns)) deliver(pc);
     if (w == Wait::KeyPoll) {
         if (frame_due_) present(pc);
         // What a key changed shows as soon as the program is back at its polling.
@@ -637,9 +620,9 @@ void TerminalFrontend::on_wait(Pc& pc, Wait w) {
 void TerminalFrontend::need_key(Pc& pc) {
     present(pc);
     for (;;) {
-        if (held_n_ > 0) {
+        if (!held_.empty()) {
             // Waiting costs no emulated work: the clock moves on to the key's time.
-            pc.now_ns = std::max(pc.now_ns, held_[held_head_].due_ns);
+            pc.now_ns = std::max(pc.now_ns, held_.first_due_ns());
             deliver(pc);
             if (pc.key_waiting()) break;
         }

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include "platform/headless/held.hpp"
 #include "platform/headless/record.hpp"
 #include "platform/render/font_file.hpp"
 #include "platform/render/render.hpp"
@@ -55,11 +56,6 @@ class WindowFrontend final : public Frontend {
     int finish(Pc& pc, int code) override;
 
   private:
-    struct Held {
-        uint16_t key;
-        uint64_t due_ns; // whole emulated milliseconds, the key's time in the record
-    };
-
     void shutdown();
     void pump(Pc& pc, int64_t timeout_ns);
     void handle(const SDL_Event& e);
@@ -92,9 +88,7 @@ class WindowFrontend final : public Frontend {
 
     // Keys read but not yet in the PC's buffer.
     win::KeyMapper mapper_;
-    std::array<Held, 256> held_{};
-    int held_head_ = 0, held_n_ = 0;
-    uint64_t last_due_ms_ = 0;
+    HeldKeys held_;
     uint64_t emul_at_event_ = 0; // pc.now_ns when the events were read
     bool close_asked_ = false;
 
@@ -269,30 +263,17 @@ void WindowFrontend::handle(const SDL_Event& e) {
 void WindowFrontend::take_keys(const Pc& pc) {
     uint16_t k;
     while (mapper_.next(k)) {
-        // The key's time: the emulated moment matching now, rounded up to a whole
-        // millisecond, which is also its time in the record.
+        // The key's time: the emulated moment matching now.
         uint64_t real = mono_ns();
-        uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
-        emul = std::max(emul, pc.now_ns);
-        uint64_t ms = std::max((emul + kMs - 1) / kMs, last_due_ms_);
-        last_due_ms_ = ms;
-        if (held_n_ >= static_cast<int>(held_.size())) continue; // far more than a player types
-        held_[static_cast<std::size_t>((held_head_ + held_n_) % static_cast<int>(held_.size()))] =
-            Held{k, ms * kMs};
-        ++held_n_;
+        held_.add(k, base_emul_ + (real > base_real_ ? real - base_real_ : 0), pc.now_ns);
     }
 }
 
 void WindowFrontend::deliver(Pc& pc) {
-    while (held_n_ > 0) {
-        const Held& h = held_[static_cast<std::size_t>(held_head_)];
-        if (h.due_ns > pc.now_ns) return;
-        if (!pc.push_key(h.key)) return; // a full buffer holds the key back
-        if (rec_.is_open()) rec_.key(h.due_ns / kMs, h.key);
+    held_.deliver(pc, [&](uint64_t ms, uint16_t key) {
+        if (rec_.is_open()) rec_.key(ms, key);
         key_fresh_ = true;
-        held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
-        --held_n_;
-    }
+    });
 }
 
 void WindowFrontend::toggle_fullscreen() {
@@ -325,13 +306,13 @@ void WindowFrontend::on_time(Pc& pc) {
         bool key_shown_late = key_fresh_ && pc.screen_version != shown_version_;
         if (key_shown_late && next_frame_ns_ > real)
             sleep = std::min(sleep, static_cast<int64_t>(next_frame_ns_ - real));
-        int held = held_n_;
+        int held = held_.size();
         pump(pc, sleep);
         real = mono_ns();
         // A key between waits goes to the program at once, and so does the frame that shows
         // its effect; the little time it is ahead is slept at the next check. Inside a long
         // wait (a DELAY) the key waits for its end.
-        if ((held_n_ > held || (key_shown_late && real >= next_frame_ns_)) &&
+        if ((held_.size() > held || (key_shown_late && real >= next_frame_ns_)) &&
             target - real <= 2 * kSyncNs)
             break;
     }
@@ -340,7 +321,7 @@ void WindowFrontend::on_time(Pc& pc) {
 }
 
 void WindowFrontend::on_wait(Pc& pc, Wait w) {
-    if (held_n_ > 0 && held_[static_cast<std::size_t>(held_head_)].due_ns <= pc.now_ns) deliver(pc);
+    if (held_.first_due_by(pc.now_ns)) deliver(pc);
     if (w == Wait::KeyPoll) {
         if (frame_due_) {
             if (dirty(pc)) present(pc);
@@ -363,9 +344,9 @@ void WindowFrontend::on_wait(Pc& pc, Wait w) {
 void WindowFrontend::need_key(Pc& pc) {
     if (dirty(pc)) present(pc);
     for (;;) {
-        if (held_n_ > 0) {
+        if (!held_.empty()) {
             // Waiting costs no emulated work: the clock moves on to the key's time.
-            pc.now_ns = std::max(pc.now_ns, held_[static_cast<std::size_t>(held_head_)].due_ns);
+            pc.now_ns = std::max(pc.now_ns, held_.first_due_ns());
             deliver(pc);
             if (pc.key_waiting()) break;
         }

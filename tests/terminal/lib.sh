@@ -25,9 +25,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The first failure also shows the pane as it was then, for a failure seen only under load.
 fail() {
     echo "FAIL: $*"
     FAILS=$((FAILS + 1))
+    if [ "$FAILS" = 1 ] && tm has-session -t t 2>/dev/null; then
+        echo "  the pane at this failure (its command: $(tm display -p -t t '#{pane_current_command}')):"
+        screen | awk '{ sub(/[ \t]+$/, ""); l[NR] = $0 } $0 != "" { n = NR }
+                      END { for (i = 1; i <= n; i++) print "  | " l[i] }'
+    fi
 }
 
 ok() { echo "ok: $*"; }

@@ -180,4 +180,8 @@ expect no-dpkg 0 "" "needed: a b"
 run unknown-list 0 yes "" "$have" play nonesuch
 expect unknown-list 2 "" "no package list deps/nonesuch"
 
+printf 'a\n-o Debug::pkgProblemResolver=1\n' >"$repo/deps/bad"
+run bad-name 0 yes "" "$have" play bad
+expect bad-name 2 "" "\"-o\" is not a package name"
+
 if [ "$fails" = 0 ]; then echo "all checks passed"; else echo "$fails check(s) failed"; exit 1; fi

@@ -129,14 +129,24 @@ void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out,
                         p[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? fg : bg;
             }
         }
-    if (look.cursor_on && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols && pc.cy >= from &&
-        pc.cy < to) {
-        auto fg = static_cast<uint8_t>(pc.cell(pc.cx, pc.cy).attr & 15);
-        int first = font.height >= 14 ? font.height - 3 : font.height - 2;
-        for (int y = first; y < first + 2; ++y)
-            std::fill_n(row_at((pc.cy - 1) * font.height + y) + (pc.cx - 1) * font.width,
-                        font.width, fg);
-    }
+    CursorBox c = cursor_box(pc, fonts);
+    if (look.cursor_on && c.shown && pc.cy >= from && pc.cy < to)
+        for (int y = c.y; y < c.y + c.h; ++y) std::fill_n(row_at(y) + c.x, c.w, c.colour);
+}
+
+CursorBox cursor_box(const Pc& pc, const Fonts& fonts) {
+    int rows = std::clamp(pc.rows, 1, kMaxRows);
+    if (pc.graphics || !pc.cursor_visible || pc.cx < 1 || pc.cx > kCols || pc.cy < 1 ||
+        pc.cy > rows)
+        return {};
+    const Font& font = rows > 25 ? fonts.text50 : fonts.text25;
+    int first = font.height >= 14 ? font.height - 3 : font.height - 2;
+    return {true,
+            (pc.cx - 1) * font.width,
+            (pc.cy - 1) * font.height + first,
+            font.width,
+            2,
+            static_cast<uint8_t>(pc.cell(pc.cx, pc.cy).attr & 15)};
 }
 
 } // namespace plat

@@ -53,6 +53,16 @@ uint64_t next_look_change(uint64_t ns);
 // Whether a cell on the text screen blinks, so that the picture changes with the phase.
 bool screen_blinks(const Pc& pc);
 
+// Where the cursor is drawn on the text screen's picture: w x h pixels from (x, y), in colour.
+struct CursorBox {
+    bool shown = false; // the PC shows a cursor on a cell of the screen
+    int x = 0, y = 0, w = 0, h = 0;
+    uint8_t colour = 0;
+    bool operator==(const CursorBox&) const = default;
+};
+// The cursor as render draws it when look.cursor_on; not shown in graphics mode.
+CursorBox cursor_box(const Pc& pc, const Fonts& fonts);
+
 // The 640 x 480 pixel screen in graphics mode; otherwise the text screen at 640 x 400 (25 rows
 // of 8 x 16 or 50 rows of 8 x 8), blinking cells as look says, and the cursor, when the PC
 // shows one and look.cursor_on, as two scan lines near the bottom of its cell in the cell's

@@ -116,6 +116,46 @@ TEST(Render, FiftyRowsAndTheCursorInTheSmallFont) {
     EXPECT_EQ(at(img, 3, 392 + 7), 12);
 }
 
+// The front-ends that draw the cursor themselves (the browser's page) take its place from
+// cursor_box: exactly the pixels render changes for it, in the cursor cell's foreground.
+TEST(Render, CursorBoxIsWhatRenderDrawsForTheCursor) {
+    struct Case {
+        int mode, cx, cy;
+        bool visible, graphics;
+        CursorBox want;
+    } cases[] = {
+        {kStartMode, 2, 1, true, false, {true, 8, 13, 8, 2, 15}},
+        {kStartMode, 80, 25, true, false, {true, 632, 397, 8, 2, 15}},
+        {kStartMode + kFont8x8, 1, 50, true, false, {true, 0, 398, 8, 2, 12}},
+        {kStartMode, 2, 1, false, false, {}},
+        {kStartMode, 0, 1, true, false, {}},
+        {kStartMode, 81, 1, true, false, {}},
+        {kStartMode, 1, 26, true, false, {}},
+        {kStartMode, 2, 1, true, true, {}},
+    };
+    for (const auto& c : cases) {
+        Pc pc;
+        pc.TEXTMODE(c.mode);
+        pc.cell(2, 1) = {' ', 0x4F};
+        pc.cell(80, 25) = {'_', 0x1F};
+        pc.cell(1, 50) = {' ', 0x0C};
+        pc.cx = c.cx, pc.cy = c.cy, pc.cursor_visible = c.visible;
+        if (c.graphics) pc.INITGRAPH(), pc.cx = c.cx, pc.cy = c.cy;
+        CursorBox box = cursor_box(pc, console_fonts());
+        EXPECT_EQ(box, c.want) << c.cx << "," << c.cy;
+        IndexedImage off, on;
+        render(pc, console_fonts(), {true, false}, off);
+        render(pc, console_fonts(), {true, true}, on);
+        ASSERT_EQ(off.pixels.size(), on.pixels.size());
+        for (int y = 0; y < on.height; ++y)
+            for (int x = 0; x < on.width; ++x) {
+                bool inside =
+                    box.shown && x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+                ASSERT_EQ(at(on, x, y), inside ? box.colour : at(off, x, y)) << x << "," << y;
+            }
+    }
+}
+
 TEST(Render, GraphicsAreThePixelScreen) {
     Pc pc;
     pc.INITGRAPH();

@@ -55,6 +55,12 @@ EM_JS(int, qb_stop_requested, (), { return Module.qb.stop ? 1 : 0; });
 // Shows rows y0 .. y1 - 1 of a w x h picture of RGBA pixels.
 EM_JS(void, qb_show, (const uint8_t* rgba, int w, int h, int y0, int y1),
       { Module.qb.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, y0, y1); });
+
+// The cursor over the canvas: w x h picture pixels from (x, y) in colour rgb (0xRRGGBB), or
+// none when w is 0. The page blinks it, half_ms on then half_ms off from origin_ms (its
+// clock), so a blink neither wakes the program nor sends a picture.
+EM_JS(void, qb_cursor_box, (int x, int y, int w, int h, int rgb, double origin_ms, double half_ms),
+      { Module.qb.cursor(x, y, w, h, rgb, origin_ms, half_ms); });
 // clang-format on
 
 namespace plat {
@@ -96,6 +102,9 @@ class WebFrontend final : public Frontend {
     const std::string& record() const { return record_; }
     std::string screen_text() const;
     int cursor() const { return pc_ ? pc_->cx * 1000 + pc_->cy : 0; }
+    int attr(int x, int y) const {
+        return pc_ && x >= 1 && x <= kCols && y >= 1 && y <= pc_->rows ? pc_->cell(x, y).attr : -1;
+    }
 
   private:
     struct Held {
@@ -108,22 +117,21 @@ class WebFrontend final : public Frontend {
     void present(Pc& pc);
     bool same_picture(const Pc& pc, Look look) const;
     void draw(Pc& pc, Look look);
+    void show_cursor(const Pc& pc);
     void rebase(const Pc& pc) {
         base_real_ = mono_ns();
         base_emul_ = pc.now_ns;
     }
     uint64_t since_on() const { return mono_ns() - origin_; }
-    // Whether the picture changes with the blink phases (a cursor that does not show aside).
-    bool animated(const Pc& pc) const {
-        return !pc.graphics && (screen_blinks(pc) || (pc.cursor_visible && !cursor_moot_));
-    }
+    // The canvas never holds the cursor (the page blinks it over the canvas), so only
+    // blinking text changes the picture with time.
+    static Look canvas_look(uint64_t ns) { return {look_at(ns).blink_on, false}; }
+    uint64_t next_blink(uint64_t ns) const { return kBlinkHalfNs - ns % kBlinkHalfNs; }
     bool dirty(const Pc& pc) const {
         if (pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_ ||
             pc.graphics != shown_graphics_)
             return true;
-        if (!shown_animated_) return false;
-        Look l = look_at(since_on());
-        return l.blink_on != shown_look_.blink_on || l.cursor_on != shown_look_.cursor_on;
+        return shown_animated_ && canvas_look(since_on()).blink_on != shown_look_.blink_on;
     }
     void record_key(uint64_t ms, uint16_t key);
     static uint64_t slice(const Pc& pc) { return pc.graphics ? kGfxSyncNs : kSyncNs; }
@@ -154,13 +162,8 @@ class WebFrontend final : public Frontend {
     IndexedImage image_, shown_image_;
     // What the picture on the canvas was drawn from.
     bool shown_valid_ = false;
-    int shown_rows_ = 0, shown_cx_ = 0, shown_cy_ = 0;
-    bool shown_cursor_ = false;
-    bool cursor_moot_ = false; // the cursor's phases draw the same picture
-    // The picture of the cursor's other phase, same screen otherwise, and its rows that differ.
-    IndexedImage other_phase_;
-    bool other_phase_valid_ = false;
-    int other_y0_ = 0, other_y1_ = 0;
+    int shown_rows_ = 0;
+    CursorBox shown_box_; // the page's cursor; not shown when it would change no pixel
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
     std::array<uint8_t, kGfxW * kGfxH> shown_pixels_{};
     std::vector<uint32_t> rgba_;
@@ -293,7 +296,7 @@ void WebFrontend::on_time(Pc& pc) {
         if (target - real < kMs) break;
         int64_t sleep = static_cast<int64_t>(target - real);
         if (shown_animated_)
-            sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_look_change(since_on())));
+            sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_blink(since_on())));
         int held = held_n_;
         pump(pc, sleep);
         real = mono_ns();
@@ -341,7 +344,7 @@ void WebFrontend::need_key(Pc& pc) {
             deliver(pc);
             if (pc.key_waiting()) break;
         }
-        int64_t timeout = shown_animated_ ? static_cast<int64_t>(next_look_change(since_on())) : -1;
+        int64_t timeout = shown_animated_ ? static_cast<int64_t>(next_blink(since_on())) : -1;
         pump(pc, timeout);
         if (dirty(pc)) present(pc);
     }
@@ -352,76 +355,48 @@ void WebFrontend::need_key(Pc& pc) {
 
 // Whether the picture of pc at look is the one on the canvas. The programs redraw cells with
 // what they already hold (the figure, every tick), which bumps the screen's version without
-// changing a pixel; and a cursor on a cell of its own colour does not show: once a phase
-// change of the cursor alone changed no pixel, the next ones are not drawn either.
+// changing a pixel.
 bool WebFrontend::same_picture(const Pc& pc, Look look) const {
     if (!shown_valid_ || pc.graphics != shown_graphics_) return false;
     if (pc.graphics) return shown_pixels_ == pc.pixels;
-    bool cursor = pc.cursor_visible && look.cursor_on;
-    if (pc.rows != shown_rows_ || pc.cx != shown_cx_ || pc.cy != shown_cy_ ||
+    if (pc.rows != shown_rows_ ||
         !std::equal(pc.cells.begin(), pc.cells.begin() + pc.rows * kCols, shown_cells_.begin()))
         return false;
-    if (look.blink_on != shown_look_.blink_on && screen_blinks(pc)) return false;
-    return cursor == shown_cursor_ || cursor_moot_;
+    return look.blink_on == shown_look_.blink_on || !screen_blinks(pc);
 }
 
 void WebFrontend::present(Pc& pc) {
-    Look look = look_at(since_on());
-    bool drawn = !same_picture(pc, look);
-    if (drawn) {
+    Look look = canvas_look(since_on());
+    if (!same_picture(pc, look)) {
         draw(pc, look);
         next_frame_ns_ = mono_ns() + kFrameNs; // only a picture drawn counts as a frame
     }
+    show_cursor(pc);
     shown_version_ = pc.screen_version;
     shown_gfx_ = pc.gfx_version;
     shown_graphics_ = pc.graphics;
-    shown_animated_ = animated(pc);
+    shown_animated_ = !pc.graphics && screen_blinks(pc);
     shown_look_ = look;
     frame_due_ = false;
 }
 
 void WebFrontend::draw(Pc& pc, Look look) {
-    // Only the cursor's phase differs from the picture shown (the blinking text's is the same).
-    bool cursor_only =
-        shown_valid_ && !pc.graphics && !shown_graphics_ && pc.rows == shown_rows_ &&
-        pc.cx == shown_cx_ && pc.cy == shown_cy_ &&
-        (pc.cursor_visible && look.cursor_on) != shown_cursor_ &&
-        (look.blink_on == shown_look_.blink_on || !screen_blinks(pc)) &&
-        std::equal(pc.cells.begin(), pc.cells.begin() + pc.rows * kCols, shown_cells_.begin());
-    int y0 = 0, y1 = 0;
-    if (cursor_only && other_phase_valid_) {
-        // The blinking cursor's other picture was rendered already: the two take turns.
-        std::swap(other_phase_, shown_image_);
-        y0 = other_y0_, y1 = other_y1_;
-    } else {
-        render(pc, fonts_, look, image_);
-        const int w = image_.width, h = image_.height;
-        bool resized = shown_image_.width != w || shown_image_.height != h;
-        // Only the rows that changed go to the canvas.
-        y1 = h;
-        if (!resized) {
-            auto row_same = [&](int y) {
-                std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-                return std::equal(image_.pixels.begin() + static_cast<std::ptrdiff_t>(at),
-                                  image_.pixels.begin() + static_cast<std::ptrdiff_t>(at + w),
-                                  shown_image_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
-            };
-            while (y0 < h && row_same(y0)) ++y0;
-            while (y1 > y0 && row_same(y1 - 1)) --y1;
-        }
-        // A cursor phase that changes no pixel: the cursor does not show here.
-        cursor_moot_ = cursor_only && y0 >= y1;
-        other_phase_valid_ = cursor_only && y0 < y1;
-        if (y0 < y1) {
-            std::swap(image_, shown_image_);
-            if (other_phase_valid_) {
-                other_phase_ = image_; // the phase before, for the next turn
-                other_y0_ = y0, other_y1_ = y1;
-            }
-        }
+    render(pc, fonts_, look, image_);
+    const int w = image_.width, h = image_.height;
+    // Only the rows that changed go to the canvas.
+    int y0 = 0, y1 = h;
+    if (shown_image_.width == w && shown_image_.height == h) {
+        auto row_same = [&](int y) {
+            std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            return std::equal(image_.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                              image_.pixels.begin() + static_cast<std::ptrdiff_t>(at + w),
+                              shown_image_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+        };
+        while (y0 < h && row_same(y0)) ++y0;
+        while (y1 > y0 && row_same(y1 - 1)) --y1;
     }
     if (y0 < y1) {
-        const int w = shown_image_.width, h = shown_image_.height;
+        std::swap(image_, shown_image_);
         rgba_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (std::size_t i = static_cast<std::size_t>(y0) * w; i < static_cast<std::size_t>(y1) * w;
              ++i)
@@ -433,10 +408,32 @@ void WebFrontend::draw(Pc& pc, Look look) {
         shown_pixels_ = pc.pixels;
     } else {
         shown_rows_ = pc.rows;
-        shown_cursor_ = pc.cursor_visible && look.cursor_on;
-        shown_cx_ = pc.cx, shown_cy_ = pc.cy;
         shown_cells_ = pc.cells;
     }
+}
+
+// The page's cursor follows the PC's: moved, recoloured or hidden only when that changes. A
+// cursor whose lines already have its colour on the canvas changes no pixel, and is not shown.
+void WebFrontend::show_cursor(const Pc& pc) {
+    CursorBox box = cursor_box(pc, fonts_);
+    if (box.shown && shown_image_.width == kCols * box.w && box.y + box.h <= shown_image_.height) {
+        bool moot = true;
+        for (int y = box.y; y < box.y + box.h && moot; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x)
+                if ((shown_image_.pixels[static_cast<std::size_t>(y) * shown_image_.width + x] &
+                     15) != box.colour) {
+                    moot = false;
+                    break;
+                }
+        if (moot) box = {};
+    } else {
+        box = {};
+    }
+    if (box == shown_box_) return;
+    shown_box_ = box;
+    const Rgb& c = kVgaPalette[box.colour & 15];
+    qb_cursor_box(box.x, box.y, box.shown ? box.w : 0, box.h, c.r << 16 | c.g << 8 | c.b,
+                  static_cast<double>(origin_) / 1e6, static_cast<double>(kCursorHalfNs) / 1e6);
 }
 
 std::string WebFrontend::screen_text() const {
@@ -512,6 +509,11 @@ EMSCRIPTEN_KEEPALIVE const char* qb_record() {
 // The cursor's place, column * 1000 + row (0 when no program runs).
 EMSCRIPTEN_KEEPALIVE int qb_cursor() {
     return plat::g_web ? plat::g_web->cursor() : 0;
+}
+
+// The colour attribute of the text screen's cell at column x, row y (-1 outside the screen).
+EMSCRIPTEN_KEEPALIVE int qb_attr(int x, int y) {
+    return plat::g_web ? plat::g_web->attr(x, y) : -1;
 }
 
 // The text screen's rows as UTF-8 lines, for tools that read the page.

@@ -27,6 +27,11 @@ from browser import Browser, Site, Timeout, chromium_path, wait_for  # noqa: E40
 from pngread import read_png  # noqa: E402
 
 FIGURE = "☺"
+VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+       (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+       (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+       (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+CURSOR_HALF_MS = 114.285714  # the PC's cursor: 8 of its 70 frames a second on, 8 off
 
 
 def build_site():
@@ -118,6 +123,7 @@ def case_intro(site, work):
         b.open(site.url("index.html"))
         wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
         wait_for("the intro's drawing", lambda: any(b.canvas()[2][0::4]), 10)
+        assert b.eval("window.quimbaro.cursorBox()") is None, "a cursor on the pixel screen"
         b.key("x")
         b.key("Enter")
         t = time.monotonic()
@@ -176,6 +182,120 @@ def case_keys(site, work):
             wait_for("the canvas to match the desktop's picture", equal, 10, 0.05)
         except Timeout:
             raise AssertionError("the canvas is not the desktop's picture: " + last[0])
+        # The cursor blinks over the canvas, never in it: the canvas is the picture in both of
+        # the cursor's phases (the step back left it on the cell behind the figure).
+        wait_for("a cursor over the canvas", lambda: b.eval("!!window.quimbaro.cursorBox()"))
+        for on in (True, False):
+            wait_for("the cursor's %s phase" % ("on" if on else "off"),
+                     lambda: b.eval("window.quimbaro.cursorBox().on") is on, 5, 0.005)
+            diff = same_pixels(b.canvas(), picture)
+            assert not diff, "with the cursor %s, the canvas is not the picture: %s" % (
+                "on" if on else "off", diff)
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
+def screen_pixels(b, path):
+    """A screenshot of the page and the canvas's place on it in device pixels, as the browser
+    snaps it: (picture, (left, top, right, bottom))."""
+    r = b.eval("(function () { var r = document.getElementById('screen').getBoundingClientRect();"
+               " var d = window.devicePixelRatio || 1;"
+               " return [r.left * d, r.top * d, r.right * d, r.bottom * d]; })()")
+    b.screenshot(path)
+    return read_png(path), tuple(int(v + 0.5) for v in r)
+
+
+def cursor_mismatch(shot, rect, canvas, cell, colour, rows):
+    """Pixels of the screenshot around the cursor's cell (col, row) that differ from the
+    canvas as the browser scales it (each device pixel shows the picture's pixel under its
+    centre) with the cursor's two scan lines in colour, or without them when colour is None."""
+    (sw, sh, rgb), (l, t, r, bt), (cw, ch, rgba) = shot, rect, canvas
+    fh = ch // rows
+    first = fh - 3 if fh >= 14 else fh - 2
+    sx, sy = (r - l) / cw, (bt - t) / ch
+    col, row = cell
+    bad, total = 0, 0
+    for y in range(max(0, int(t + (row - 2) * fh * sy)), min(sh, int(t + (row + 1) * fh * sy))):
+        for x in range(max(0, int(l + (col - 2) * 8 * sx)), min(sw, int(l + (col + 1) * 8 * sx))):
+            px, py = int((x + 0.5 - l) / sx), int((y + 0.5 - t) / sy)
+            if not (0 <= px < cw and 0 <= py < ch):
+                continue
+            want = tuple(rgba[4 * (py * cw + px):4 * (py * cw + px) + 3])
+            if colour and px // 8 == col - 1 and py // fh == row - 1 and \
+                    first <= py % fh < first + 2:
+                want = colour
+            total += 1
+            bad += tuple(rgb[3 * (y * sw + x):3 * (y * sw + x) + 3]) != want
+    assert total > 0, "the cursor's cell is not on the screenshot"
+    return bad
+
+
+def case_cursor(site, work):
+    """The text cursor is an element over the canvas: hidden where it would change no pixel,
+    else on the cursor's cell in its foreground colour, blinking at the PC's rate, and on the
+    screen exactly where and as the renderer draws it."""
+    b = Browser()
+    try:
+        b.open(site.url("index.html"))
+        to_stage(b)
+        # Stage 1 starts with the cursor on a block of its own colour: nothing to show.
+        wait_for("no cursor over the block", lambda: b.eval("window.quimbaro.cursorBox()") is None)
+        x = figure_column(b)
+        b.key("4", "Numpad4")  # now the cursor shows: on the figure, in its colour
+        wait_for("a step back", lambda: figure_column(b) == x - 1)
+        # The element is where the program's cursor was at its last picture: the game moves the
+        # cursor while it draws a tick, so that is the state to wait for.
+        def placed():
+            box, (col, row) = b.eval("[window.quimbaro.cursorBox(), window.quimbaro.cursor()]")
+            return box and (box["x"], box["y"], box["w"], box["h"]) == (
+                (col - 1) * 8, (row - 1) * 16 + 13, 8, 2) and (box, col, row)
+        box, col, row = wait_for("the cursor on the program's cursor cell", placed)
+        colour = VGA[b.eval("window.quimbaro.attr(%d, %d)" % (col, row)) & 15]
+        assert box["colour"] == "#%02x%02x%02x" % colour, (box, colour)
+        assert abs(box["half"] - CURSOR_HALF_MS) < 1e-3, box
+        assert not b.eval("document.getElementById('cursor').hidden")
+
+        # It blinks: both phases come, each as the program's clock says, each drawn as such.
+        probe = """(function () {
+            var c = window.quimbaro.cursorBox(), e = document.getElementById('cursor');
+            var d = e.getContext('2d').getImageData(0, 0, e.width, e.height).data, lit = 0;
+            for (var i = 3; i < d.length; i += 4) lit += d[i] === 255 ? 1 : 0;
+            var t = (performance.now() - c.origin) % (2 * c.half);
+            var want = Math.floor((performance.now() - c.origin) / c.half) % 2 === 0;
+            return [c.on, want, lit === d.length / 4, lit === 0, [d[0], d[1], d[2]],
+                    Math.min(t % c.half, c.half - t % c.half), t % c.half];
+        })()"""
+        for on in (True, False):
+            def phase():
+                v = b.eval(probe)
+                # Away from a phase's edge, where a timer may not have fired yet.
+                return v if v[0] is on and v[5] > 10 else None
+            v = wait_for("the cursor's %s phase" % on, phase, 5, 0.005)
+            assert v[1] is on, "the cursor's phase is not the program clock's: %r" % v
+            assert (v[2] and tuple(v[4]) == colour) if on else v[3], v
+
+        # On the page's screen, pixel for pixel where the renderer's cursor is, in both phases;
+        # a screenshot takes a while, so it is retried until one falls inside the phase.
+        shots = os.path.join(work, "shot.png")
+        for on in (True, False):
+            last = [None]
+
+            def shot_matches():
+                canvas = b.canvas()
+                wait_for("the phase's start",
+                         lambda: (lambda v: v[0] is on and v[6] < 15)(b.eval(probe)), 5, 0.002)
+                pic, rect = screen_pixels(b, shots)
+                last[0] = cursor_mismatch(pic, rect, canvas, (col, row), colour if on else None,
+                                          25)
+                return last[0] == 0
+
+            try:
+                wait_for("a screenshot with the cursor %s" % ("on" if on else "off"),
+                         shot_matches, 30, 0)
+            except Timeout:
+                raise AssertionError("the cursor %s on the screen: %d pixels differ from the "
+                                     "renderer's" % ("on" if on else "off", last[0]))
         check_no_console_errors(b)
     finally:
         b.close()

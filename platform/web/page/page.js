@@ -38,6 +38,7 @@
     if (s >= 1) s = Math.floor(s);
     canvas.style.width = Math.round(640 * s) + 'px';
     canvas.style.height = Math.round(480 * s) + 'px';
+    placeCursor();
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
@@ -51,10 +52,86 @@
     ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
   }
 
+  // The text cursor: a small canvas of its own over the screen's, filled in its on phase and
+  // cleared in its off phase by a timer, so a blink neither wakes the program nor sends the
+  // screen's picture again. In headless Chromium each visible change costs a frame either way;
+  // a low-latency canvas's frame is the cheapest measured (an animated element keeps the
+  // compositor ticking every frame, and a style change costs a main-thread frame as well).
+  var cursorEl = document.createElement('canvas');
+  cursorEl.id = 'cursor';
+  cursorEl.hidden = true;
+  box.appendChild(cursorEl);
+  var cursorCtx = cursorEl.getContext('2d', { desynchronized: true });
+  var cursorAt = null; // {x, y, w, h} in the screen's pixels, colour, origin and half in ms
+  var cursorTimer = null, cursorOn = false;
+
+  // On for the first half period after the origin, as the renderer's look_at has it.
+  function cursorPhase(c, now) {
+    var n = Math.floor((now - c.origin) / c.half);
+    return { on: n % 2 === 0, next: c.origin + (n + 1) * c.half };
+  }
+
+  function blinkCursor() {
+    cursorTimer = null;
+    var c = cursorAt;
+    if (!c) return;
+    var now = performance.now(), p = cursorPhase(c, now);
+    cursorOn = p.on;
+    cursorCtx.clearRect(0, 0, cursorEl.width, cursorEl.height);
+    if (p.on) {
+      cursorCtx.fillStyle = c.colour;
+      cursorCtx.fillRect(0, 0, cursorEl.width, cursorEl.height);
+    }
+    // Never before the boundary: a timer that fires early would draw the same phase again.
+    cursorTimer = setTimeout(blinkCursor, Math.max(0, p.next - now) + 0.5);
+  }
+
+  // The device pixel where the screen's picture row (or column) v of n starts: the browser
+  // snaps the canvas to whole device pixels (a to b) and shows each of them the picture's pixel
+  // under its centre, so the cursor's edges fall exactly where the screen's rows do.
+  function edge(a, b, n, v) {
+    return Math.ceil(a + v * (b - a) / n - 0.5);
+  }
+
+  function placeCursor() {
+    var c = cursorAt;
+    if (cursorTimer !== null) clearTimeout(cursorTimer);
+    cursorTimer = null;
+    if (!c || !running) {
+      cursorEl.hidden = true;
+      cursorOn = false;
+      return;
+    }
+    var r = canvas.getBoundingClientRect(), b = box.getBoundingClientRect();
+    var dpr = window.devicePixelRatio || 1;
+    var L = Math.round(r.left * dpr), R = Math.round(r.right * dpr);
+    var T = Math.round(r.top * dpr), B = Math.round(r.bottom * dpr);
+    var x0 = edge(L, R, canvas.width, c.x) / dpr, x1 = edge(L, R, canvas.width, c.x + c.w) / dpr;
+    var y0 = edge(T, B, canvas.height, c.y) / dpr, y1 = edge(T, B, canvas.height, c.y + c.h) / dpr;
+    var st = cursorEl.style;
+    st.left = (x0 - b.left) + 'px';
+    st.top = (y0 - b.top) + 'px';
+    st.width = (x1 - x0) + 'px';
+    st.height = (y1 - y0) + 'px';
+    if (cursorEl.width !== c.w || cursorEl.height !== c.h) {
+      cursorEl.width = c.w;
+      cursorEl.height = c.h;
+    }
+    cursorEl.hidden = false;
+    blinkCursor();
+  }
+
+  // From the program, when the cursor's cell, colour or visibility changes (w 0: none).
+  function cursor(x, y, w, h, rgb, origin, half) {
+    cursorAt = w > 0 ? { x: x, y: y, w: w, h: h, origin: origin, half: half,
+                         colour: '#' + (0x1000000 + rgb).toString(16).slice(1) } : null;
+    placeCursor();
+  }
+
   // ---------------------------------------------------------------- the program
 
   // What the program's waits share with the page (see platform/web/web.cpp).
-  var q = { wake: null, timer: null, stop: false, show: show };
+  var q = { wake: null, timer: null, stop: false, show: show, cursor: cursor };
   var running = false;
   var afterStop = null; // what to do once a stopped program has ended
   var errors = [];
@@ -97,6 +174,7 @@
 
   function finished(code) {
     running = false;
+    cursor(0, 0, 0, 0, 0, 0, 0);
     args.forEach(function (p) { Module._free(p); });
     args = [];
     if (afterStop) {
@@ -116,6 +194,7 @@
 
   function crashed(e) {
     running = false;
+    cursor(0, 0, 0, 0, 0, 0, 0);
     $('ended-text').textContent = 'El programa se detuvo por un fallo: ' + e;
     ended.hidden = false;
     document.body.dataset.state = 'crashed';
@@ -410,6 +489,13 @@
     record: record,
     cursor: function () { var c = Module._qb_cursor(); return [Math.floor(c / 1000), c % 1000]; },
     running: function () { return running; },
+    attr: function (x, y) { return Module._qb_attr(x, y); },
+    // The cursor over the screen as the program placed it (null: none), and its phase now.
+    cursorBox: function () {
+      return cursorAt && { x: cursorAt.x, y: cursorAt.y, w: cursorAt.w, h: cursorAt.h,
+                           colour: cursorAt.colour, origin: cursorAt.origin, half: cursorAt.half,
+                           on: cursorOn };
+    },
   };
 
   layout();

@@ -71,6 +71,20 @@ wait_for() {
     return 1
 }
 
+# wait_picture [SECONDS]: until the pane shows the pixel screen: a half-block, or a cell in a
+# colour other than black. The intro's first view is drawn from a random field, and a view
+# whose pillars all cover whole cells holds no half-block, only cells in the pillars' colour.
+wait_picture() {
+    local limit=${1:-$TIMEOUT} i=0
+    while [ "$i" -lt $((limit * 10)) ]; do
+        tm capture-pane -e -p -t t | grep -qE '▀|48;5;([1-9]|1[0-57-9]|[2-9][0-9]|[12][0-9][0-9])[m;]' &&
+            return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
 # wait_line TEXT [SECONDS]: until a whole line of the screen is TEXT.
 wait_line() {
     local text=$1 limit=${2:-$TIMEOUT} i=0
@@ -209,7 +223,7 @@ make_campaign() {
 # has no effect), and no instructions.
 to_stage() {
     # The intro is on the pixel screen (half-blocks in tmux); Space ends it once it runs.
-    wait_for "▀" || { fail "the intro did not show"; return 1; }
+    wait_picture || { fail "the intro did not show"; return 1; }
     local i
     for i in 1 2 3 4 5; do
         tm send-keys -t t Space

@@ -13,6 +13,20 @@ from browser import Browser, Site, wait_for  # noqa: E402
 site_dir = sys.argv[1]
 
 
+BARE_PAGE = """<!doctype html><html><body style="background:#000">
+<canvas id="c" width="8" height="2" style="position:absolute;left:40px;top:40px"></canvas>
+<script>
+window.quimbaro = { running: function () { return true; } };
+document.body.dataset.state = 'running';
+var x = document.getElementById('c').getContext('2d', { desynchronized: true }), n = 0;
+x.fillStyle = '#aaa';
+setInterval(function () {
+  if (++n % 2) x.clearRect(0, 0, 8, 2); else x.fillRect(0, 0, 8, 2);
+}, 114.285714);
+</script></body></html>
+"""
+
+
 def stage(cannon):
     rows = []
     for r in range(1, 24):
@@ -182,6 +196,23 @@ def main():
                 wait_for("the screensaver", lambda: b.eval(
                     "document.getElementById('screen').height") == 480, 30)
                 print("pause_to_screensaver %.2f s" % (time.monotonic() - t0))
+    finally:
+        b.close()
+        site.close()
+
+    # The browser's own floor: a bare page that blinks only a small low-latency canvas at the
+    # cursor's rate, as the game's page does, with nothing else running.
+    bare = os.path.join(work, "bare")
+    os.makedirs(bare)
+    with open(os.path.join(bare, "index.html"), "w") as f:
+        f.write(BARE_PAGE)
+    site = Site(bare)
+    b = Browser()
+    try:
+        b.open(site.url("index.html"))
+        time.sleep(1)
+        print("bare_blink cpu %s (a bare page blinking an 8 x 2 canvas at the cursor's rate: "
+              "the browser's floor)" % cpu_percent(b, 10))
     finally:
         b.close()
         site.close()

@@ -38,6 +38,7 @@
     if (s >= 1) s = Math.floor(s);
     canvas.style.width = Math.round(640 * s) + 'px';
     canvas.style.height = Math.round(480 * s) + 'px';
+    cursorStale = true;
     placeCursor();
   }
   window.addEventListener('resize', layout);
@@ -71,17 +72,26 @@
     return { on: n % 2 === 0, next: c.origin + (n + 1) * c.half };
   }
 
+  var cursorDrawn = ''; // the colour the cursor's canvas holds, '' when clear
+
+  // Each picture sent costs the browser a frame: only a change is drawn.
+  function drawCursor(colour) {
+    if (colour === cursorDrawn) return;
+    cursorCtx.clearRect(0, 0, cursorEl.width, cursorEl.height);
+    if (colour) {
+      cursorCtx.fillStyle = colour;
+      cursorCtx.fillRect(0, 0, cursorEl.width, cursorEl.height);
+    }
+    cursorDrawn = colour;
+  }
+
   function blinkCursor() {
     cursorTimer = null;
     var c = cursorAt;
     if (!c) return;
     var now = performance.now(), p = cursorPhase(c, now);
     cursorOn = p.on;
-    cursorCtx.clearRect(0, 0, cursorEl.width, cursorEl.height);
-    if (p.on) {
-      cursorCtx.fillStyle = c.colour;
-      cursorCtx.fillRect(0, 0, cursorEl.width, cursorEl.height);
-    }
+    drawCursor(p.on ? c.colour : '');
     // Never before the boundary: a timer that fires early would draw the same phase again.
     cursorTimer = setTimeout(blinkCursor, Math.max(0, p.next - now) + 0.5);
   }
@@ -93,31 +103,42 @@
     return Math.ceil(a + v * (b - a) / n - 0.5);
   }
 
+  // Where the cursor's element stands, as set last: moving it is a change of the page's layout,
+  // hiding it is only a clear of its picture (the game moves the PC's cursor while it draws,
+  // so a picture may have it and the next not).
+  var cursorPlace = '', cursorStale = true;
+
   function placeCursor() {
     var c = cursorAt;
     if (cursorTimer !== null) clearTimeout(cursorTimer);
     cursorTimer = null;
     if (!c || !running) {
-      cursorEl.hidden = true;
+      drawCursor('');
       cursorOn = false;
       return;
     }
-    var r = canvas.getBoundingClientRect(), b = box.getBoundingClientRect();
-    var dpr = window.devicePixelRatio || 1;
-    var L = Math.round(r.left * dpr), R = Math.round(r.right * dpr);
-    var T = Math.round(r.top * dpr), B = Math.round(r.bottom * dpr);
-    var x0 = edge(L, R, canvas.width, c.x) / dpr, x1 = edge(L, R, canvas.width, c.x + c.w) / dpr;
-    var y0 = edge(T, B, canvas.height, c.y) / dpr, y1 = edge(T, B, canvas.height, c.y + c.h) / dpr;
-    var st = cursorEl.style;
-    st.left = (x0 - b.left) + 'px';
-    st.top = (y0 - b.top) + 'px';
-    st.width = (x1 - x0) + 'px';
-    st.height = (y1 - y0) + 'px';
-    if (cursorEl.width !== c.w || cursorEl.height !== c.h) {
-      cursorEl.width = c.w;
-      cursorEl.height = c.h;
+    var place = [c.x, c.y, c.w, c.h, canvas.width, canvas.height].join();
+    if (place !== cursorPlace || cursorStale) {
+      cursorPlace = place;
+      cursorStale = false;
+      var r = canvas.getBoundingClientRect(), b = box.getBoundingClientRect();
+      var dpr = window.devicePixelRatio || 1;
+      var L = Math.round(r.left * dpr), R = Math.round(r.right * dpr);
+      var T = Math.round(r.top * dpr), B = Math.round(r.bottom * dpr);
+      var x0 = edge(L, R, canvas.width, c.x) / dpr, x1 = edge(L, R, canvas.width, c.x + c.w) / dpr;
+      var y0 = edge(T, B, canvas.height, c.y) / dpr, y1 = edge(T, B, canvas.height, c.y + c.h) / dpr;
+      var st = cursorEl.style;
+      st.left = (x0 - b.left) + 'px';
+      st.top = (y0 - b.top) + 'px';
+      st.width = (x1 - x0) + 'px';
+      st.height = (y1 - y0) + 'px';
+      if (cursorEl.width !== c.w || cursorEl.height !== c.h) {
+        cursorEl.width = c.w; // which clears it
+        cursorEl.height = c.h;
+        cursorDrawn = '';
+      }
+      cursorEl.hidden = false;
     }
-    cursorEl.hidden = false;
     blinkCursor();
   }
 

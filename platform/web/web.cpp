@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "platform/cp437.hpp"
+#include "platform/headless/held.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "platform/render/render.hpp"
 #include "platform/web/fonts.hpp"
@@ -107,11 +108,6 @@ class WebFrontend final : public Frontend {
     }
 
   private:
-    struct Held {
-        uint16_t key;
-        uint64_t due_ns; // whole emulated milliseconds, the key's time in the record
-    };
-
     void pump(Pc& pc, int64_t timeout_ns);
     void deliver(Pc& pc);
     void present(Pc& pc);
@@ -150,9 +146,7 @@ class WebFrontend final : public Frontend {
     uint64_t key_fresh_until_ = 0;
 
     // Keys from the page not yet in the PC's buffer.
-    std::array<Held, 256> held_{};
-    int held_head_ = 0, held_n_ = 0;
-    uint64_t last_due_ms_ = 0;
+    HeldKeys held_;
 
     // What the canvas shows.
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
@@ -231,16 +225,10 @@ int WebFrontend::finish(Pc& pc, int code) {
 
 void WebFrontend::key(uint16_t k) {
     if (finished_ || !pc_) return;
-    // The key's time: the emulated moment matching now, rounded up to a whole millisecond,
-    // which is also its time in the record.
+    // The key's time: the emulated moment matching now.
     uint64_t real = mono_ns();
-    uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
-    emul = std::max(emul, pc_->now_ns);
-    uint64_t ms = std::max((emul + kMs - 1) / kMs, last_due_ms_);
-    last_due_ms_ = ms;
-    if (held_n_ >= static_cast<int>(held_.size())) return; // far more than a player types
-    held_[(held_head_ + held_n_) % held_.size()] = Held{k, ms * kMs};
-    ++held_n_;
+    if (!held_.add(k, base_emul_ + (real > base_real_ ? real - base_real_ : 0), pc_->now_ns))
+        return;
     qb_wake();
 }
 
@@ -256,15 +244,10 @@ void WebFrontend::record_key(uint64_t ms, uint16_t key) {
 }
 
 void WebFrontend::deliver(Pc& pc) {
-    while (held_n_ > 0) {
-        const Held& h = held_[held_head_];
-        if (h.due_ns > pc.now_ns) return;
-        if (!pc.push_key(h.key)) return; // a full buffer holds the key back
-        record_key(h.due_ns / kMs, h.key);
+    held_.deliver(pc, [&](uint64_t ms, uint16_t key) {
+        record_key(ms, key);
         key_fresh_until_ = pc.now_ns + kKeyFreshNs;
-        held_head_ = (held_head_ + 1) % static_cast<int>(held_.size());
-        --held_n_;
-    }
+    });
 }
 
 void WebFrontend::pump(Pc& pc, int64_t timeout_ns) {
@@ -297,12 +280,12 @@ void WebFrontend::on_time(Pc& pc) {
         int64_t sleep = static_cast<int64_t>(target - real);
         if (shown_animated_)
             sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_blink(since_on())));
-        int held = held_n_;
+        int held = held_.size();
         pump(pc, sleep);
         real = mono_ns();
         // A key between waits goes to the program at once; the little time it is ahead is
         // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
-        if (held_n_ > held && target - real <= 2 * slice(pc)) break;
+        if (held_.size() > held && target - real <= 2 * slice(pc)) break;
         if (shown_animated_ && dirty(pc) && real >= next_frame_ns_ &&
             pc.screen_version == shown_version_)
             present(pc); // a blink phase changed during the wait
@@ -316,7 +299,7 @@ void WebFrontend::on_time(Pc& pc) {
 }
 
 void WebFrontend::on_wait(Pc& pc, Wait w) {
-    if (held_n_ > 0 && held_[held_head_].due_ns <= pc.now_ns) deliver(pc);
+    if (held_.first_due_by(pc.now_ns)) deliver(pc);
     if (w == Wait::KeyPoll) {
         if (frame_due_) present(pc);
         // What a key changes shows as soon as the program, having taken it, is back at its
@@ -338,9 +321,9 @@ void WebFrontend::on_wait(Pc& pc, Wait w) {
 void WebFrontend::need_key(Pc& pc) {
     present(pc);
     for (;;) {
-        if (held_n_ > 0) {
+        if (!held_.empty()) {
             // Waiting costs no emulated work: the clock moves on to the key's time.
-            pc.now_ns = std::max(pc.now_ns, held_[held_head_].due_ns);
+            pc.now_ns = std::max(pc.now_ns, held_.first_due_ns());
             deliver(pc);
             if (pc.key_waiting()) break;
         }

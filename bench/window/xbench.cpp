@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
             if (c > best_c) best_c = c, best_t = t;
         }
         if (best_t > 0)
-            std::printf("cannonball_pace %.2f cells/s (over %.0f cells)\n", best_c / best_t, best_c);
+            std::printf("cannonball_pace %.2f cells/s (over %.0f cells)\n", best_c / best_t,
+                        best_c);
         else
             std::printf("cannonball_pace none\n");
     } else {
@@ -217,7 +218,8 @@ int main(int argc, char** argv) {
     sleep_s(0.5);
     auto floor_lit = [] {
         auto px = strip(23);
-        return std::count_if(px.begin(), px.end(), [](unsigned long p) { return (p & 0xFFFFFF) != 0; });
+        return std::count_if(px.begin(), px.end(),
+                             [](unsigned long p) { return (p & 0xFFFFFF) != 0; });
     };
     double p0 = now_s();
     keys("p");

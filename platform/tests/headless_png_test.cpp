@@ -1,8 +1,8 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "platform/render/font_file.hpp"
 #include "platform/headless/snapshot.hpp"
+#include "platform/render/font_file.hpp"
 #include "platform/tests/headless_support.hpp"
 
 using namespace plat;

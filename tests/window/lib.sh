@@ -160,25 +160,5 @@ exit_status() {
     PID=""
 }
 
-rep() { head -c "$2" /dev/zero | tr '\0' "$1"; }
+. "$(dirname "${BASH_SOURCE[0]}")/../support/campaign.sh"
 
-# make_campaign DIR [cannon]: a campaign of one stage with a floor of walls on row 23 and the
-# start at column 5 of row 22; with "cannon" a cannon at column 79 of row 10.
-make_campaign() {
-    local dir=$1 cannon=${2:-} r
-    mkdir -p "$dir"
-    printf 'etapa1.pas\r\n' >"$dir/etapas.dat"
-    printf '1\r\n' >"$dir/etapa1.dat"
-    : >"$dir/etapa1.pas"
-    for r in $(seq 1 23); do
-        if [ "$r" = 23 ]; then
-            printf '%s5\r\n' "$(rep 2 79)" >>"$dir/etapa1.pas"
-        elif [ "$r" = 22 ]; then
-            printf '%s3%s4\r\n' "$(rep 1 4)" "$(rep 1 74)" >>"$dir/etapa1.pas"
-        elif [ "$r" = 10 ] && [ "$cannon" = cannon ]; then
-            printf '%s74\r\n' "$(rep 1 78)" >>"$dir/etapa1.pas"
-        else
-            printf '0\r\n' >>"$dir/etapa1.pas"
-        fi
-    done
-}

@@ -107,6 +107,11 @@ class Motor {
     bool jugar(const Foto& desde, const plat::KeyScript& guion, std::string& detalle,
                uint64_t& gano, uint64_t hasta = 2000 * kMs);
 
+    // Whether the stage file has a mystery cell there.
+    bool es_misterio(int x, int y) const {
+        return x >= 1 && x <= kCols && y >= 1 && y <= kRows && misterio_[x][y];
+    }
+
     // The state the last move or play ended in (its death, say).
     const Juego& juego() const { return g_; }
 
@@ -139,9 +144,6 @@ class Motor {
     void tomar(Foto& f) const {
         f.m = g_.momento();
         f.reloj = pc_.now_ns;
-    }
-    bool es_misterio(int x, int y) const {
-        return x >= 1 && x <= kCols && y >= 1 && y <= kRows && misterio_[x][y];
     }
     bool prohibido() const;
     // One tick, noting whether it repeats the one before.

@@ -11,7 +11,7 @@ namespace quimbaro {
 
 inline constexpr int kCols = 80; // grid columns 1..80
 inline constexpr int kRows = 24; // grid rows 1..24
-inline constexpr int kMaxCannons = 50;
+inline constexpr int kMaxCanones = 50;
 inline constexpr int kMaxStages = 100;
 inline constexpr int kMaxJ = 8192; // characters of a stage file kept in J; the rest is not read
 inline constexpr int kNameLen = 30;
@@ -52,8 +52,8 @@ struct Juego {
     double VUELTAS = 0;  // number of stages as read
 
     // Cannon list and cannonball timer.
-    int16_t Z1[kMaxCannons + 1]{};
-    int16_t Z2[kMaxCannons + 1]{};
+    int16_t Z1[kMaxCanones + 1]{};
+    int16_t Z2[kMaxCanones + 1]{};
     int16_t Z3 = 0;
     int32_t Z4 = 0;
     int16_t Z5 = 0;

@@ -191,8 +191,8 @@ std::vector<NotaFormato> revisar_formato(std::string_view datos) {
                  " starts: the game starts here, the last in column order; the others stay on "
                  "screen as figures");
     }
-    if (canones.size() > static_cast<std::size_t>(kMaxCannons)) {
-        auto [x, y] = canones[kMaxCannons];
+    if (canones.size() > static_cast<std::size_t>(kMaxCanones)) {
+        auto [x, y] = canones[kMaxCanones];
         nota(true, y, x,
              std::to_string(canones.size()) + " cannons: at most 50 have a ball; this one and "
                                               "those after it in column order have none");
@@ -253,7 +253,7 @@ struct Foto {
     int8_t X, Y;
     int16_t F, TRAJE, PIQUERO, Z3;
     int32_t AGUA, Z4;
-    int16_t Z1[kMaxCannons + 1], Z2[kMaxCannons + 1];
+    int16_t Z1[kMaxCanones + 1], Z2[kMaxCanones + 1];
     uint64_t reloj;
 };
 

@@ -80,6 +80,18 @@ inline std::vector<uint16_t> teclas(std::string_view guion) {
     return out;
 }
 
+// A test's name from its key script, in the letters, digits and underscores test names allow:
+// "5*Down 79*Right a" names "5_Down_79_Right_a".
+inline std::string nombre_de_guion(std::string_view guion) {
+    std::string nombre;
+    for (char c : guion) {
+        const bool letra =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        nombre.push_back(letra ? c : '_');
+    }
+    return nombre;
+}
+
 // Types queued keys as fast as the buffer takes them; when they run out, the next wait for a
 // key ends the run.
 struct Teclado : plat::Frontend {

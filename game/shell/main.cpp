@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/shell/campana.hpp"
 #include "game/shell/comprobar.hpp"
@@ -26,10 +27,29 @@ int main(int argc, char** argv) {
         "      that wins it, prints the script and replays it through the game (with\n"
         "      seeds 1 to 4, or with N alone; at PERCENT of the normal pace); exit\n"
         "      code 1 when a stage has layout errors or no winning script was found,\n"
-        "      2 for a usage error\n",
+        "      2 for a usage error\n"
+        "\n"
+        "External utility:\n"
+        "  --utility  start the program ncc.exe of the current folder at start-up, with\n"
+        "             the argument /set tolv; without it the game starts nothing\n",
         25};
     static constexpr std::array<plat::OwnOption, 2> kPropias{
         {{"--stage", "FILE"}, {"--colors", "LETTERS"}}};
+    // A folder of stage files may come from anyone: its programs run only when asked for.
+    bool utility = false;
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--") {
+            for (; i < argc; ++i) argv[n++] = argv[i];
+            break;
+        }
+        if (std::string_view(argv[i]) == "--utility")
+            utility = true;
+        else
+            argv[n++] = argv[i];
+    }
+    argc = n;
+    argv[argc] = nullptr;
     plat::Options o;
     std::vector<plat::OwnFound> propias;
     if (auto rc = plat::parse_options_own(argc, argv, info, kPropias, o, propias)) return *rc;
@@ -55,6 +75,7 @@ int main(int argc, char** argv) {
         return quimbaro::comprobar_orden({o.rest.begin() + 1, o.rest.end()}, base, stdout, stderr);
     }
     plat::Pc pc;
+    pc.exec_allowed = utility;
     int code = 0;
     auto fe = plat::make_frontend(o, info, pc, code);
     if (!fe) return code;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "platform/cp437.hpp"
+#include "platform/escape.hpp"
 #include "platform/headless/held.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "platform/render/render.hpp"
@@ -497,6 +498,13 @@ EMSCRIPTEN_KEEPALIVE int qb_cursor() {
 // The colour attribute of the text screen's cell at column x, row y (-1 outside the screen).
 EMSCRIPTEN_KEEPALIVE int qb_attr(int x, int y) {
     return plat::g_web ? plat::g_web->attr(x, y) : -1;
+}
+
+// A name from outside (n bytes at s) as the programs' messages show it.
+EMSCRIPTEN_KEEPALIVE const char* qb_escaped_name(const char* s, int n) {
+    static std::string copy;
+    copy = s && n > 0 ? plat::escaped_name({s, static_cast<std::size_t>(n)}) : std::string();
+    return copy.c_str();
 }
 
 // The text screen's rows as UTF-8 lines, for tools that read the page.

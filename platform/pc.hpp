@@ -201,6 +201,7 @@ struct Pc {
     bool push_key(uint16_t key); // false when the buffer is full
     uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)
     bool key_waiting() const { return pending_scan >= 0 || key_count > 0; }
+    void flush_keys() { key_count = 0, pending_scan = -1; } // half an extended key too
 
     // ---- delay ----
     void DELAY(unsigned ms);
@@ -250,6 +251,9 @@ struct Pc {
     int open_writes = 0;     // files open for writing: a front-end does not end the run then
 
     // ---- external programs ----
+    // Off unless the user asked for it: a folder of stage files is data, and nothing in it runs
+    // on its own. While off, EXEC has no effect.
+    bool exec_allowed = false;
     void EXEC(const std::string& program, const std::string& command_line);
 
     Pc();

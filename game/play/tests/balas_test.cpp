@@ -213,7 +213,7 @@ TEST(Balas, PruebaDeImpactoPorLongitud) {
     Banco b({"", "", "", "", "", "", "", "", "", "S", "#"});
     const int x = b.g.X, y = b.g.Y;
     for (int n : {1, 7, 8, 9, 10, 15, 16, 17, 31, 49, 50}) {
-        for (int i = 1; i <= kMaxCannons; ++i) b.g.Z1[i] = 40, b.g.Z2[i] = 3;
+        for (int i = 1; i <= kMaxCanones; ++i) b.g.Z1[i] = 40, b.g.Z2[i] = 3;
         b.g.Z3 = static_cast<int16_t>(n);
         b.g.Z4 = -1'000'000;
         for (int i = 1; i <= n; ++i) {
@@ -230,7 +230,7 @@ TEST(Balas, PruebaDeImpactoPorLongitud) {
             EXPECT_EQ(b.g.F, 1) << "n " << n << " ball " << i << " row only";
             b.g.Z2[i] = 3;
         }
-        if (n < kMaxCannons) {
+        if (n < kMaxCanones) {
             b.g.Z1[n + 1] = static_cast<int16_t>(x), b.g.Z2[n + 1] = static_cast<int16_t>(y);
             BALAS(b.g);
             EXPECT_EQ(b.g.F, 1) << "n " << n << " ball beyond the list";

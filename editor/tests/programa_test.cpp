@@ -56,7 +56,7 @@ TEST_F(ProgramaTest, LoadsAStageFileBackAndSavesItAgain) {
 
 // --data-folder, as the menu starts the editor: a stage saved lands in the editor's own folder
 // under the user's data folder, made when missing, and not in the folder it was started in.
-TEST_F(ProgramTest, DataFolderKeepsTheStagesUnderTheUsersDataFolder) {
+TEST_F(ProgramaTest, DataFolderKeepsTheStagesUnderTheUsersDataFolder) {
     const std::filesystem::path aqui = std::filesystem::current_path();
     struct Caso {
         const char* nombre;

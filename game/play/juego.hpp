@@ -120,12 +120,12 @@ struct Juego : Momento {
 
 // Grid access. Columns 0 and 81 and beyond and row 0 read as walls; rows 25 and beyond read
 // as empty (a figure there has fallen off the stage). Writes outside the grid are dropped.
-inline int8_t q(const Juego& g, int x, int y) {
+inline int8_t q(const Momento& g, int x, int y) {
     if (x < 1 || x > kCols || y < 1) return kPared;
     if (y > kRows) return kVacio;
     return g.Q[x][y];
 }
-inline void setq(Juego& g, int x, int y, int8_t v) {
+inline void setq(Momento& g, int x, int y, int8_t v) {
     if (x >= 1 && x <= kCols && y >= 1 && y <= kRows) g.Q[x][y] = v;
 }
 

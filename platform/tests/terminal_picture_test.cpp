@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/keyscript.hpp"
-#include "platform/headless/record.hpp"
+#include "platform/realtime/record.hpp"
 #include "platform/pc.hpp"
 #include "platform/terminal/look.hpp"
 #include "platform/terminal/picture.hpp"

@@ -29,6 +29,9 @@ EM_ASYNC_JS(void, qb_wait, (double ms), {
     await new Promise(function(resolve) {
         var q = Module.qb;
         var done = function() {
+            // Once only: a message or a timer of this wait may still come after a key ended
+            // it and the next wait began.
+            if (q.wake !== done) return;
             if (q.timer !== null) clearTimeout(q.timer);
             q.timer = null;
             q.wake = null;

@@ -185,6 +185,7 @@ class TerminalFrontend final : public Frontend {
     // On failure, no_terminal tells whether the terminal is what cannot be used.
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error,
                bool& no_terminal);
+    void discard_record() { rec_.discard(); }
 
     void attach(Pc& pc) override;
     void on_time(Pc& pc) override;
@@ -998,6 +999,7 @@ std::unique_ptr<Frontend> make_terminal(const Options& o, const ProgramInfo& inf
     std::string error;
     bool no_terminal = false;
     if (!fe->start(o, info, pc, error, no_terminal)) {
+        fe->discard_record(); // no session, no record of one
         if (no_terminal)
             std::fprintf(stderr, "%s: %s; to run without a terminal, use --headless (see --help)\n",
                          info.name, error.c_str());

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         25};
     plat::Options o;
     if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
+    if (auto rc = plat::check_rest(info, o, {"--check"})) return *rc;
     // The stage checker for authors: no front-end, a report on standard output.
     if (!o.rest.empty() && o.rest[0] == "--check") {
         quimbaro::OpcionesComprobar base;

@@ -565,6 +565,7 @@ bool Pc::close(TextFile& t) {
 
 void Pc::EXEC(const std::string& program, const std::string& command_line) {
     charge(Call::Exec);
+    if (!exec_allowed) return;
     // Only a program in the current folder is started; the command line is split on blanks.
     if (program.empty() || program.find('/') != std::string::npos) return;
     std::string path = "./" + program;

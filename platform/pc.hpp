@@ -202,6 +202,9 @@ struct Pc {
     int open_writes = 0;     // files open for writing: a front-end does not end the run then
 
     // ---- external programs ----
+    // Off unless the user asked for it: a folder of stage files is data, and nothing in it runs
+    // on its own. While off, EXEC has no effect.
+    bool exec_allowed = false;
     void EXEC(const std::string& program, const std::string& command_line);
 
     Pc();

@@ -17,15 +17,17 @@
 
 #include "editor/editor.hpp"
 #include "platform/pc.hpp"
+#include "platform/scancodes.hpp"
 
 namespace prueba {
 
-inline constexpr uint16_t kArriba = plat::kExtended | 72;
-inline constexpr uint16_t kAbajo = plat::kExtended | 80;
-inline constexpr uint16_t kDerecha = plat::kExtended | 77;
-inline constexpr uint16_t kIzquierda = plat::kExtended | 75;
-inline constexpr uint16_t kAltN = plat::kExtended | 49;         // scan code of "1"
-inline constexpr uint16_t kCtrlDerecha = plat::kExtended | 116; // scan code of "t"
+inline constexpr uint16_t kArriba = plat::kExtended | plat::scan::kUp;
+inline constexpr uint16_t kAbajo = plat::kExtended | plat::scan::kDown;
+inline constexpr uint16_t kDerecha = plat::kExtended | plat::scan::kRight;
+inline constexpr uint16_t kIzquierda = plat::kExtended | plat::scan::kLeft;
+inline constexpr uint16_t kAltN = plat::kExtended | plat::scan::letter('n'); // 49 reads as "1"
+inline constexpr uint16_t kCtrlDerecha =
+    plat::kExtended | plat::scan::kCtrlRight; // 116 reads as "t"
 
 // Keys of a script: Up Down Left Right Esc Enter Space Alt-N Ctrl-Right, "quoted text" (one
 // key per byte), N*token for N repeats, and any other word as one key per character.
@@ -78,6 +80,18 @@ inline std::vector<uint16_t> teclas(std::string_view guion) {
         for (int v = 0; v < veces; ++v) out.insert(out.end(), una.begin(), una.end());
     }
     return out;
+}
+
+// A test's name from its key script, in the letters, digits and underscores test names allow:
+// "5*Down 79*Right a" names "5_Down_79_Right_a".
+inline std::string nombre_de_guion(std::string_view guion) {
+    std::string nombre;
+    for (char c : guion) {
+        const bool letra =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        nombre.push_back(letra ? c : '_');
+    }
+    return nombre;
 }
 
 // Types queued keys as fast as the buffer takes them; when they run out, the next wait for a

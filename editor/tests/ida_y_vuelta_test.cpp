@@ -91,6 +91,9 @@ TEST_P(FileRoundTrip, LoadThenSaveGivesTheSameFile) {
     EXPECT_EQ(leer("etapa8.pas"), crlf);
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, FileRoundTrip, ::testing::Values("\r\n", "\n"));
+INSTANTIATE_TEST_SUITE_P(LineEnds, FileRoundTrip, ::testing::Values("\r\n", "\n"),
+                         [](const auto& i) {
+                             return std::string(i.param[0] == '\r' ? "CrLf" : "Lf");
+                         });
 
 } // namespace

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Movimiento{"P P M M H K", 2, 2}, Movimiento{"Down A C T S h", 1, 2},
                       // ESC then "4" goes back to editing at the top-left cell.
                       Movimiento{"Right Down Esc 4", 1, 1},
-                      Movimiento{"Right Down Esc x 9 4", 1, 1}));
+                      Movimiento{"Right Down Esc x 9 4", 1, 1}),
+    [](const auto& i) { return prueba::nombre_de_guion(i.param.guion); });
 
 struct Edicion {
     const char* guion;
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // At column 80 the cursor stays, and a second key overwrites the cell.
                       Edicion{"79*Right p", 80, 1, 2, 'p', 80},
                       Edicion{"79*Right p c", 80, 1, 7, 'c', 80},
-                      Edicion{"5*Down 79*Right a", 80, 6, 6, 'a', 80}));
+                      Edicion{"5*Down 79*Right a", 80, 6, 6, 'a', 80}),
+    [](const auto& i) { return prueba::nombre_de_guion(i.param.guion); });
 
 struct Estado {
     const char* guion;
@@ -136,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(States, Row49Test,
                                            Estado{"p Left m", "2"}, Estado{"p Left m Left", "3"},
                                            Estado{"Right Right c Left", "7"},
                                            Estado{"a t Left", "8"}, Estado{"a t Left Left", "6"},
-                                           Estado{"Ctrl-Right Left", "8"}));
+                                           Estado{"Ctrl-Right Left", "8"}),
+                         [](const auto& i) { return prueba::nombre_de_guion(i.param.guion); });
 
 TEST_F(EditorTest, UpperCaseEditLettersDoNothing) {
     EXPECT_FALSE(correr("A C T S"));

@@ -191,7 +191,8 @@ TEST_P(LoadConfirmTest, AnyKeyButSLeavesTheGridAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, LoadConfirmTest,
                          ::testing::Values(Rechazo{"S"}, Rechazo{"n"}, Rechazo{"Esc"},
-                                           Rechazo{"Enter"}, Rechazo{"Alt-N"}));
+                                           Rechazo{"Enter"}, Rechazo{"Alt-N"}),
+                         [](const auto& i) { return prueba::nombre_de_guion(i.param.tecla); });
 
 TEST_F(EditorTest, LoadOfAMissingFileChangesNothing) {
     EXPECT_FALSE(correr("p a Esc 2 \"7\" Enter s"));

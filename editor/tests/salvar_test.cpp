@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ConfirmTest,
     ::testing::Values(Confirmacion{"s", true, false}, Confirmacion{"S", false, false},
                       Confirmacion{"n", false, false}, Confirmacion{"Esc", false, false},
-                      Confirmacion{"Enter", false, false}, Confirmacion{"Alt-N", false, true}));
+                      Confirmacion{"Enter", false, false}, Confirmacion{"Alt-N", false, true}),
+    [](const auto& i) { return prueba::nombre_de_guion(i.param.tecla); });
 
 struct Respaldo {
     const char* nombre;

@@ -3,6 +3,7 @@
 
 #include "game/play/juego.hpp"
 #include "platform/cp437.hpp"
+#include "platform/escape.hpp"
 #include "stage/formato.hpp"
 
 namespace quimbaro {
@@ -21,14 +22,14 @@ void LEEARCHIVO(Juego& g) {
     TextFile t;
     const std::string& nombre = (g.AA >= 1 && g.AA <= kMaxStages) ? g.P[g.AA] : g.P[0];
     if (!pc.reset(t, nombre))
-        throw Fatal{"No se pudo abrir el archivo de etapa \"" + nombre + "\"."};
+        throw Fatal{"No se pudo abrir el archivo de etapa \"" + escaped_name(nombre) + "\"."};
     while (!pc.eof(t) && g.D < kMaxJ) {
         ++g.D;
         g.J[g.D] = static_cast<uint8_t>(pc.read_char(t));
     }
     bool fallo = t.failed;
     pc.close(t);
-    if (fallo) throw Fatal{"No se pudo leer el archivo de etapa \"" + nombre + "\"."};
+    if (fallo) throw Fatal{"No se pudo leer el archivo de etapa \"" + escaped_name(nombre) + "\"."};
     pc.WRITE(219);
     pc.WRITELN();
 }

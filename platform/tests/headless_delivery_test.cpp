@@ -184,7 +184,10 @@ TEST_F(DeliveryTest, StartedProgramsGetNothingForInputAndOutput) {
                        "readlink /proc/self/fd/4 > fd1.txt\necho \"$@\" > args.txt\n");
     fs::permissions("util", fs::perms::owner_all);
     start("");
-    run([](Pc& p) { p.EXEC("util", "/set  tolv"); });
+    run([](Pc& p) {
+        p.exec_allowed = true;
+        p.EXEC("util", "/set  tolv");
+    });
     std::string in = read_file("fd0.txt"), out = read_file("fd1.txt"), args = read_file("args.txt");
     fs::current_path(old);
     EXPECT_EQ(in, "/dev/null\n");

@@ -546,6 +546,9 @@ TEST_F(FileTest, ExecStartsOnlyAProgramOfThisFolder) {
     escribir("prog.sh", "#!/bin/sh\necho \"$1-$2\" > salida.txt\n");
     fs::permissions("prog.sh", fs::perms::owner_all);
     pc.EXEC("prog.sh", "/set  tolv");
+    EXPECT_FALSE(fs::exists("salida.txt")) << "started before the user allowed it";
+    pc.exec_allowed = true;
+    pc.EXEC("prog.sh", "/set  tolv");
     EXPECT_EQ(leer_todo("salida.txt"), "/set-tolv\n");
     fs::remove("salida.txt");
     pc.EXEC("../prog.sh", "x");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -181,6 +182,64 @@ TEST(Programas, HelpAndVersion) {
     }
 }
 
+// A stage folder received from someone else: programs named like the utility, stage files
+// that are links to files outside it. Played as it is, it starts nothing and changes nothing
+// outside; with --utility the game starts ./ncc.exe and nothing else.
+TEST(Juego, AStageFolderRunsNothingUnlessTheUtilityIsAskedFor) {
+    Carpeta c;
+    const fs::path fuera = c.dir / "fuera", etapas = c.dir / "etapas";
+    fs::create_directories(fuera);
+    fs::create_directories(etapas);
+    auto escribir = [](const fs::path& p, const std::string& bytes, bool programa) {
+        std::ofstream(p, std::ios::binary) << bytes;
+        if (programa) fs::permissions(p, fs::perms::owner_all);
+    };
+    std::string etapa;
+    for (int y = 1; y <= 23; ++y)
+        etapa += (y == 3    ? "13" + std::string(77, '1') + "4"
+                  : y == 21 ? std::string(79, '2') + "5"
+                            : std::string(79, '1') + "4") +
+                 "\r\n";
+    escribir(fuera / "uno.pas", etapa, false);
+    escribir(fuera / "etapa1.dat", "1\r\n", false);
+    // Each program notes its name and arguments in the folder outside.
+    const std::string marca = "#!/bin/sh\necho \"$0 $*\" >> " + (fuera / "corrio").string() + "\n";
+    escribir(fuera / "util", marca, true);
+    for (const char* nombre : {"ncc.exe", "NCC.EXE", "ncc", "ncc.com", "ncc.bat"})
+        escribir(etapas / nombre, marca, true);
+    fs::create_symlink(fuera / "util", etapas / "nccx.exe");
+    fs::create_symlink(fuera / "uno.pas", etapas / "uno.pas");
+    fs::create_symlink(fuera / "etapa1.dat", etapas / "etapa1.dat");
+    escribir(etapas / "etapas.dat", "uno.pas\r\n", false);
+    escribir(etapas / "k.txt", "wait:100 Space wait:100 n b p a n N wait:500 snap Esc\n", false);
+
+    auto estado = [&] {
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> m;
+        for (const auto& e : fs::recursive_directory_iterator(fuera))
+            m[e.path().filename()] = {c.leer(e.path()), fs::last_write_time(e.path())};
+        return m;
+    };
+    const auto antes = estado();
+    fs::current_path(etapas);
+    struct Caso {
+        const char* opciones;
+        std::string corrio; // what the programs noted, in run order
+    };
+    for (const Caso& caso : {Caso{"", ""}, Caso{" --utility", "./ncc.exe /set tolv\n"}}) {
+        fs::remove(fuera / "corrio");
+        auto r = ejecutar(std::string(QUIMBARO_BIN) + caso.opciones +
+                          " --headless --attrs --keys k.txt --out o.txt");
+        ASSERT_EQ(r.codigo, 0) << caso.opciones << ": " << r.texto;
+        Pantalla p = ultima(c.leer("o.txt"));
+        ASSERT_EQ(p.filas.size(), 25u);
+        EXPECT_EQ(p.filas[2].substr(utf8(219).size(), utf8(1).size()), utf8(1))
+            << caso.opciones << ": stage 1 not reached: " << p.filas[2];
+        EXPECT_EQ(c.leer(fuera / "corrio"), caso.corrio) << caso.opciones;
+        fs::remove(fuera / "corrio");
+        EXPECT_EQ(estado(), antes) << caso.opciones << ": a file outside the folder changed";
+    }
+}
+
 // Arguments the programs do not take end them with a usage error, before any front-end.
 TEST(Programas, RefuseWhatTheyDoNotTake) {
     struct Caso {
@@ -193,6 +252,7 @@ TEST(Programas, RefuseWhatTheyDoNotTake) {
         {QUIMBARO_BIN, "--window --check a.pas", "'--window' cannot be used with --check"},
         {QUIMBARO_BIN, "--headless --check a.pas", "'--headless' cannot be used with --check"},
         {QUIMBARO_BIN, "--record r.keys --check a.pas", "'--record' cannot be used with --check"},
+        {QUIMBARO_BIN, "--utility --check a.pas", "'--utility' cannot be used with --check"},
     };
     for (const auto& c : casos) {
         Carpeta dir;

@@ -4,6 +4,7 @@
 // hold are not repeated here.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -90,6 +91,14 @@ std::string campana() {
 
 class ArchivoDelJuego : public ::testing::TestWithParam<CasoJuego> {};
 
+// "e1.pas" made a folder names "e1_pas_a_folder".
+std::string nombre_de_caso(const ::testing::TestParamInfo<CasoJuego>& i) {
+    std::string n = std::string(i.param.archivo) + "_" + nombre(i.param.estado);
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
 TEST_P(ArchivoDelJuego, StopsWithItsNameOrPlays) {
     const auto& c = GetParam();
     aislado::Carpeta carpeta("juego");
@@ -119,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoJuego{"etapa1.dat", Estado::Ilegible, "etapa1.dat"},
                       CasoJuego{"e1.pas", Estado::Vacio, nullptr}, // a stage without cells
                       CasoJuego{"e1.pas", Estado::Ilegible, "e1.pas"},
-                      CasoJuego{"e1.pas", Estado::Carpeta, "e1.pas"}));
+                      CasoJuego{"e1.pas", Estado::Carpeta, "e1.pas"}),
+    nombre_de_caso);
 
 // ---------------------------------------------------------------- the editor
 
@@ -228,7 +238,8 @@ TEST(CarpetaDelEditor, ASaveIntoAFolderThatCannotBeWrittenSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Tuberias, ArchivoDelJuego,
                          ::testing::Values(CasoJuego{"etapas.dat", Estado::Tuberia, "etapas.dat"},
                                            CasoJuego{"etapa1.dat", Estado::Tuberia, "etapa1.dat"},
-                                           CasoJuego{"e1.pas", Estado::Tuberia, "e1.pas"}));
+                                           CasoJuego{"e1.pas", Estado::Tuberia, "e1.pas"}),
+                         nombre_de_caso);
 INSTANTIATE_TEST_SUITE_P(Tuberias, ArchivoDelEditor,
                          ::testing::Values(CasoEditor{"LoadPipe", "etapa7.pas", Estado::Tuberia,
                                                       Op::Cargar, "No se pudo leer la etapa", ""},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in tmux, played as a player would: the intro, the title, the colours, then a stage
 # in its glyphs and colours; the figure walks, a cannonball flies, ESC ends the game. The
-# external utility gets the terminal in its normal mode, and the screen is redrawn after it.
+# external utility (allowed with --utility) gets the terminal in its normal mode, and the
+# screen is redrawn after it.
 . "$(dirname "$0")/lib.sh"
 
 make_campaign "$WORK/c" cannon
@@ -13,7 +14,7 @@ UTIL
 chmod +x "$WORK/c/ncc.exe"
 
 start_shell tmux-256color 100 30
-run "cd $WORK/c && echo MARK-game && $QUIMBARO_BIN; echo rc=\$?"
+run "cd $WORK/c && echo MARK-game && $QUIMBARO_BIN --utility; echo rc=\$?"
 to_stage || finish
 
 if grep -q '^tty$' "$WORK/c/ncc.out" && grep -qw icanon "$WORK/c/ncc.out" &&

@@ -6,6 +6,7 @@ QUIMBARO_WEB_BUILD names another), serves it on loopback and drives the page thr
 DevTools protocol. The desktop programs (QUIMBARO_BIN, BREVANTO_BIN) give the reference
 pictures and files. Exit code 77 when emscripten, Chromium or python3-websocket is missing.
 """
+import math
 import os
 import shutil
 import subprocess
@@ -197,19 +198,30 @@ def case_keys(site, work):
 
 
 def screen_pixels(b, path):
-    """A screenshot of the page and the canvas's place on it in device pixels, as the browser
-    snaps it: (picture, (left, top, right, bottom))."""
-    r = b.eval("(function () { var r = document.getElementById('screen').getBoundingClientRect();"
+    """A screenshot of the page and the shown screen's place on it in device pixels, as the
+    browser snaps it: (picture, (left, top, right, bottom))."""
+    r = b.eval("(function () { var r = document.getElementById('view').getBoundingClientRect();"
                " var d = window.devicePixelRatio || 1;"
                " return [r.left * d, r.top * d, r.right * d, r.bottom * d]; })()")
     b.screenshot(path)
     return read_png(path), tuple(int(v + 0.5) for v in r)
 
 
+def inside_pixel(x, lo, hi, n):
+    """The picture's pixel (of n across lo .. hi device pixels) that device pixel x lies in
+    whole, or None where x lies over an edge between two of them: with sharp pixels only
+    those may mix two colours."""
+    per = n / (hi - lo)  # picture pixels per device pixel
+    c = (x + 0.5 - lo) * per
+    a, b = math.floor(c - per / 2 + 1e-6), math.floor(c + per / 2 - 1e-6)
+    return a if a == b and 0 <= a < n else None
+
+
 def cursor_mismatch(shot, rect, canvas, cell, colour, rows):
     """Pixels of the screenshot around the cursor's cell (col, row) that differ from the
-    canvas as the browser scales it (each device pixel shows the picture's pixel under its
-    centre) with the cursor's two scan lines in colour, or without them when colour is None."""
+    canvas as the browser shows it (each device pixel away from the edges between the
+    picture's pixels shows the one it lies in) with the cursor's two scan lines in colour, or
+    without them when colour is None."""
     (sw, sh, rgb), (l, t, r, bt), (cw, ch, rgba) = shot, rect, canvas
     fh = ch // rows
     first = fh - 3 if fh >= 14 else fh - 2
@@ -217,9 +229,12 @@ def cursor_mismatch(shot, rect, canvas, cell, colour, rows):
     col, row = cell
     bad, total = 0, 0
     for y in range(max(0, int(t + (row - 2) * fh * sy)), min(sh, int(t + (row + 1) * fh * sy))):
+        py = inside_pixel(y, t, bt, ch)
+        if py is None:
+            continue
         for x in range(max(0, int(l + (col - 2) * 8 * sx)), min(sw, int(l + (col + 1) * 8 * sx))):
-            px, py = int((x + 0.5 - l) / sx), int((y + 0.5 - t) / sy)
-            if not (0 <= px < cw and 0 <= py < ch):
+            px = inside_pixel(x, l, r, cw)
+            if px is None:
                 continue
             want = tuple(rgba[4 * (py * cw + px):4 * (py * cw + px) + 3])
             if colour and px // 8 == col - 1 and py // fh == row - 1 and \
@@ -299,6 +314,166 @@ def case_cursor(site, work):
         check_no_console_errors(b)
     finally:
         b.close()
+
+
+def emulate(b, width, height, scale=1, touch=False):
+    """The page's viewport as a desktop's or, with touch, a phone's (before the page loads:
+    the page picks its keypad by the pointer it finds)."""
+    b.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+           deviceScaleFactor=scale, mobile=touch)
+    b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
+
+
+def page_layout(b):
+    """Where the shown screen, the keypad and the header are, in CSS pixels, and what else
+    the page's state says about them."""
+    return b.eval("""(function () {
+        function box(id) {
+            var e = document.getElementById(id), r = e.getBoundingClientRect();
+            return e.offsetParent === null && e !== document.fullscreenElement ? null
+                : [r.left, r.top, r.right, r.bottom];
+        }
+        var f = document.fullscreenElement, d = document.documentElement;
+        return { view: box('view'), keypad: box('keypad'),
+                 header: f ? 0 : document.querySelector('header').getBoundingClientRect().bottom,
+                 width: innerWidth, height: innerHeight,
+                 scrolls: d.scrollHeight > innerHeight || d.scrollWidth > innerWidth,
+                 full: f ? f.id : null,
+                 keypadInFull: !!(f && f.contains(document.getElementById('keypad'))) };
+    })()""")
+
+
+def check_fills(l, what):
+    """The screen at 4:3 fills at least 90 % of the space the page leaves it (beside or
+    below the keypad, under the header), whichever side binds, and stays inside it."""
+    v, k = l["view"], l["keypad"]
+    assert v, "%s: no screen shown: %r" % (what, l)
+    left, top, right, bottom = 0, l["header"], l["width"], l["height"]
+    if k:
+        if k[0] >= v[2] - 1:  # beside
+            right = k[0]
+        else:
+            assert k[1] >= v[3] - 1, "%s: the keypad overlaps the screen: %r" % (what, l)
+            bottom -= k[3] - k[1]
+        assert k[2] <= l["width"] + 1 and k[3] <= l["height"] + 1, \
+            "%s: the keypad is outside the viewport: %r" % (what, l)
+    w, h = v[2] - v[0], v[3] - v[1]
+    assert abs(w * 3 - h * 4) <= 8, "%s: the screen is %gx%g, not 4:3" % (what, w, h)
+    assert v[0] >= left - 1 and v[1] >= top - 1 and v[2] <= right + 1 and v[3] <= bottom + 1, \
+        "%s: the screen %r leaves its free space %r" % (what, v, (left, top, right, bottom))
+    fill = max(w / (right - left), h / (bottom - top))
+    assert fill >= 0.9, "%s: the screen %gx%g fills %.0f %% of its free space %gx%g" % (
+        what, w, h, 100 * fill, right - left, bottom - top)
+    assert not l["scrolls"], "%s: the page needs scrolling: %r" % (what, l)
+
+
+def enter_full_screen(b):
+    b.call("Runtime.evaluate", expression="document.getElementById('fullscreen').click()",
+           userGesture=True)
+    return wait_for("full screen", lambda: (lambda l: l["full"] and l)(page_layout(b)), 10)
+
+
+def full_screen_layout(b):
+    """The layout once full screen has been entered and the page has laid itself out."""
+    enter_full_screen(b)
+    last = [None]
+
+    def settled():
+        last[0] = page_layout(b)
+        try:
+            check_fills(last[0], "")
+            return last[0]
+        except AssertionError:
+            return None
+
+    try:
+        return wait_for("the screen laid out in full screen", settled, 10)
+    except Timeout:
+        return last[0]
+
+
+def case_fill(site, work):
+    """On a large display the screen fills the page's free space, in full screen too, and its
+    pixels stay sharp: only device pixels over an edge between two of the picture's pixels
+    mix colours."""
+    b = Browser()
+    try:
+        emulate(b, 1920, 955)
+        b.open(site.url("index.html"))
+        to_stage(b)
+        check_fills(page_layout(b), "1920 x 955")
+
+        # Paused, the picture holds still while the screenshot is taken (the same before and
+        # after it).
+        b.key("p")
+        shot = os.path.join(work, "shot.png")
+
+        def still_shot():
+            before = b.canvas()
+            taken = screen_pixels(b, shot)
+            return before == b.canvas() and any(before[2][0::4]) and (before, taken)
+
+        canvas, ((sw, sh, rgb), (l, t, r, bt)) = wait_for("a still picture", still_shot, 20, 0.2)
+        cw, ch, rgba = canvas
+        assert r - l > 2 * cw * 0.8, "not enlarged: %r" % ((l, t, r, bt),)
+        cur = b.eval("window.quimbaro.cursorBox()")
+        # The figure's rows and those around it; the cursor's cell may blink over them.
+        checked = bad = 0
+        colours = {}
+        for y in range(int(t + (bt - t) * 19 / 25), int(t + (bt - t) * 23 / 25)):
+            py = inside_pixel(y, t, bt, ch)
+            if py is None:
+                continue
+            for x in range(max(0, l), min(sw, r)):
+                px = inside_pixel(x, l, r, cw)
+                if px is None or (cur and cur["x"] - 1 <= px <= cur["x"] + cur["w"] and
+                                  cur["y"] - 1 <= py <= cur["y"] + cur["h"]):
+                    continue
+                want = tuple(rgba[4 * (py * cw + px):4 * (py * cw + px) + 3])
+                checked += 1
+                colours[want] = colours.get(want, 0) + 1
+                bad += tuple(rgb[3 * (y * sw + x):3 * (y * sw + x) + 3]) != want
+        # Enough of them, of the wall and of the figure's and the ground's colours.
+        assert checked > 20000 and len([n for n in colours.values() if n > 100]) >= 2, \
+            (checked, colours)
+        assert bad == 0, "%d of %d device pixels inside a picture pixel are not its colour" % (
+            bad, checked)
+
+        check_fills(full_screen_layout(b), "full screen at 1920 x 955")
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
+def case_phone(site, work):
+    """On a phone, upright and on its side, the screen fills the space the keypad leaves
+    without scrolling, the keypad beside it when the page is wider than tall; full screen
+    shows the keypad with the screen."""
+    for width, height in ((390, 844), (844, 390)):
+        what = "%d x %d" % (width, height)
+        b = Browser()
+        try:
+            emulate(b, width, height, 3, touch=True)
+            b.open(site.url("index.html"))
+            wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
+            l = page_layout(b)
+            assert l["keypad"], "%s: no keypad on a touch screen" % what
+            beside = l["keypad"][0] >= l["view"][2] - 1
+            assert beside == (width > height), "%s: keypad beside: %s" % (what, beside)
+            check_fills(l, what)
+            l = full_screen_layout(b)
+            assert l["full"] == "game" and l["keypadInFull"], "%s: full screen: %r" % (what, l)
+            check_fills(l, "full screen at " + what)
+            # The keypad's keys reach the program in full screen: Espacio leaves the intro.
+            b.eval("""(function () {
+                var k = document.querySelector('#keypad button[data-key="32"]');
+                k.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+            })()""")
+            wait_for("the title after the keypad's Espacio", lambda: canvas_size(b) == (640, 400),
+                     20)
+            check_no_console_errors(b)
+        finally:
+            b.close()
 
 
 def stage_link(b, name):

@@ -108,7 +108,8 @@ TEST_P(MensajeTest, PauseShowsABlinkingMessageInTheTopLeftCorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fondos, MensajeTest,
-                         ::testing::Values(Mensaje{0, 0x81}, Mensaje{4, 0xC5}, Mensaje{15, 0xF0}));
+                         ::testing::Values(Mensaje{0, 0x81}, Mensaje{4, 0xC5}, Mensaje{15, 0xF0}),
+                         [](const auto& i) { return "Background" + std::to_string(i.param.cf); });
 
 // A pause ended within 999,999 turns: no graphics, only the message's cells blanked.
 TEST_F(PausaTest, ShortPauseBlanksOnlyTheMessageAndLeavesTheKeyWaiting) {
@@ -260,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Square 2 turns right when G3 reaches 1.
         Giro{550, 551, 287, 1, -1, 2, 322, 1, 1},
         // Square 1 turns left when A3 reaches 579.
-        Giro{578, 579, 259, 1, -1, 30, 350, 1, 1}, Giro{579, 578, 258, -1, -1, 31, 351, 1, 1}));
+        Giro{578, 579, 259, 1, -1, 30, 350, 1, 1}, Giro{579, 578, 258, -1, -1, 31, 351, 1, 1}),
+    [](const auto& i) { return "Step" + std::to_string(i.param.cuadros); });
 
 struct Traje {
     int16_t traje;
@@ -300,7 +302,10 @@ TEST_P(RedibujoTest, KeyEndsItAndTheStageIsDrawnAgainFromItsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Traje, RedibujoTest,
-                         ::testing::Values(Traje{1, {' ', 0x1E}}, Traje{0, {'t', 0x17}}));
+                         ::testing::Values(Traje{1, {' ', 0x1E}}, Traje{0, {'t', 0x17}}),
+                         [](const auto& i) {
+                             return std::string(i.param.traje ? "SuitTaken" : "SuitLeft");
+                         });
 
 // ---------------------------------------------------------------- headless snapshot
 

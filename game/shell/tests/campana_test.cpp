@@ -200,6 +200,16 @@ TEST_F(CampanaTest, MissingOrBrokenFilesStopWithTheirNames) {
     }
 }
 
+TEST_F(CampanaTest, AGarbageNameIsShownEscapedInTheMessage) {
+    // The line holds a terminal's escape sequence, a tab and a byte that is no UTF-8; the
+    // message names it in one printable line that says which bytes it was.
+    archivo("etapas.dat", "\x1B[2Jx\ty\xA4.pas\r\n");
+    archivo("etapa1.dat", "1\r\n");
+    std::string msg = error_de_campana();
+    EXPECT_NE(msg.find("\"\\x1B[2Jx\\x09y\\xA4.pas\""), std::string::npos) << msg;
+    for (unsigned char c : msg) EXPECT_GE(c, 0x20) << msg;
+}
+
 TEST_F(CampanaTest, DirectoryInPlaceOfAFileIsAnError) {
     archivo("etapas.dat", "e1.pas\r\n");
     fs::create_directory("etapa1.dat");

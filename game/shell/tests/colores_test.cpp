@@ -51,7 +51,7 @@ struct Manual {
 
 struct ManualTest : ColoresTest, ::testing::WithParamInterface<Manual> {};
 
-TEST_P(ManualTest, FiveValidKeysGiveBackgroundFigureWallsAndWater) {
+TEST_P(ManualTest, FiveValidKeysGiveTheFourColours) {
     const Manual& m = GetParam();
     for (uint16_t k : m.teclas) ASSERT_TRUE(pc.push_key(k));
     quimbaro::VER(g);
@@ -112,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(Teclas, IndicacionTest,
                                            Indicacion{2, "Elija el color de las paredes"},
                                            Indicacion{3, "Elija el color del agua"},
                                            Indicacion{4, "Elija el color del agua"},
-                                           Indicacion{5, "Elija el color del agua"}));
+                                           Indicacion{5, "Elija el color del agua"}),
+                         [](const auto& i) {
+                             return "AfterKeys" + std::to_string(i.param.teclas);
+                         });
 
 // ---------------------------------------------------------------- the computer's choice
 

@@ -86,7 +86,7 @@ struct Objeto {
 struct VistaTest : IntroTest, ::testing::WithParamInterface<Objeto> {};
 
 // The expected shape is drawn by a second machine's own CIRCLE or LINE.
-TEST_P(VistaTest, ObjectIsDrawnAtItsBearingWithRadius1000OverDistance) {
+TEST_P(VistaTest, DrawnAtItsBearingRadius1000OverDistance) {
     const Objeto& o = GetParam();
     solo(o.num, o.ox, o.oy, o.px, o.py, o.ang);
     quimbaro::VISTA(g);

@@ -21,14 +21,16 @@ struct Arranque {
     std::vector<int> colores;         // CF, CM, CP, CA when chosen by hand
 };
 
-// An empty folder of its own: the game plays its built-in campaign.
+// An empty folder of its own but for the utility: the game plays its built-in campaign.
 struct ProgramaTest : ::testing::Test {
     prueba::Carpeta carpeta;
     plat::Pc pc;
     prueba::TecladoPrueba fe{pc};
     Juego g{pc};
 
+    // The player asked for the utility (--utility), so that its place in the sequence shows.
     ProgramaTest() {
+        pc.exec_allowed = true;
         std::ofstream("ncc.exe") << "#!/bin/sh\n";
         ::chmod("ncc.exe", 0755);
     }

@@ -25,14 +25,25 @@ struct TituloTest : ::testing::Test {
 
 // ---------------------------------------------------------------- the utility
 
-// Runs each test in a folder of its own, where a utility can be put or left out.
+// Runs each test in a folder of its own, where a utility can be put or left out. The player
+// has allowed it (--utility), unless a test says otherwise.
 struct UtilidadTest : TituloTest {
     prueba::Carpeta carpeta;
+    UtilidadTest() { pc.exec_allowed = true; }
     void utilidad(const std::string& guion) {
         std::ofstream("ncc.exe") << guion;
         ::chmod("ncc.exe", 0755);
     }
 };
+
+TEST_F(UtilidadTest, NotStartedUnlessThePlayerAllowedIt) {
+    utilidad("#!/bin/sh\ntouch hecho\n");
+    fe.ejecutar = true;
+    pc.exec_allowed = false;
+    quimbaro::UTILIDAD(g);
+    EXPECT_TRUE(fe.programas.empty());
+    EXPECT_FALSE(std::ifstream("hecho").good());
+}
 
 TEST_F(UtilidadTest, StartsNccFromTheCurrentFolderWithSetAndTolvAtTheTopLeft) {
     utilidad("#!/bin/sh\n");

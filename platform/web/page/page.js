@@ -10,10 +10,15 @@
   var maxFiles = 200;
 
   function $(id) { return document.getElementById(id); }
+  // The program's picture, pixel for pixel; it is not shown itself (see layout()).
   var canvas = $('screen');
-  // A low-latency canvas: its pictures reach the screen without a compositor frame of the page,
-  // which halves the browser's cost of each one.
-  var ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  var ctx = canvas.getContext('2d', { alpha: false });
+  // What the page shows: the picture enlarged by whole numbers. A low-latency canvas: its
+  // pictures reach the screen without a compositor frame of the page, which halves the
+  // browser's cost of each one.
+  var view = $('view');
+  var viewCtx = view.getContext('2d', { alpha: false, desynchronized: true });
+  var game = $('game');
   var box = $('screen-box');
   var messages = $('messages');
   var ended = $('ended');
@@ -28,18 +33,44 @@
 
   // ---------------------------------------------------------------- the picture
 
-  // The canvas holds the renderer's picture pixel for pixel; the page shows it at 4:3, by
-  // whole multiples while they fit.
+  // The picture is shown at 4:3 as large as the page's free space allows, with sharp pixels:
+  // the view holds it enlarged by the next whole number at or above the final scale, each
+  // pixel a block, and the browser shrinks that smoothly (by less than half) to the size
+  // shown, so only the device pixels over an edge between two blocks mix their colours.
+  var scaleX = 1, scaleY = 1; // the view's whole-number enlargement of the picture
   function layout() {
-    var full = document.fullscreenElement === box;
+    var full = document.fullscreenElement === game;
+    var pad = !keypad.hidden;
+    game.classList.toggle('beside', pad && window.innerWidth > window.innerHeight);
+    var beside = game.classList.contains('beside');
     var w = full ? window.innerWidth : document.documentElement.clientWidth;
-    var h = full ? window.innerHeight : window.innerHeight - box.getBoundingClientRect().top - 8;
-    var s = Math.min(w / 640, Math.max(h, 120) / 480);
-    if (s >= 1) s = Math.floor(s);
-    canvas.style.width = Math.round(640 * s) + 'px';
-    canvas.style.height = Math.round(480 * s) + 'px';
+    var h = full ? window.innerHeight
+                 : window.innerHeight - game.getBoundingClientRect().top - 20; // a message line
+    if (beside) w -= keypad.offsetWidth + 8;
+    else if (pad) h -= keypad.offsetHeight;
+    var s = Math.max(0.25, Math.min((w - 8) / 640, Math.max(h, 120) / 480));
+    var cw = Math.floor(640 * s), ch = Math.floor(480 * s);
+    var dpr = window.devicePixelRatio || 1;
+    var kx = Math.min(8, Math.max(1, Math.ceil(cw * dpr / canvas.width - 1e-9)));
+    var ky = Math.min(8, Math.max(1, Math.ceil(ch * dpr / canvas.height - 1e-9)));
+    if (view.width !== canvas.width * kx || view.height !== canvas.height * ky) {
+      view.width = canvas.width * kx; // which clears it
+      view.height = canvas.height * ky;
+      scaleX = kx;
+      scaleY = ky;
+      enlarge(0, canvas.height);
+    }
+    view.style.width = cw + 'px';
+    view.style.height = ch + 'px';
     cursorStale = true;
     placeCursor();
+  }
+
+  // Copies rows y0 .. y1 - 1 of the picture into the view, each pixel a scaleX x scaleY block.
+  function enlarge(y0, y1) {
+    viewCtx.imageSmoothingEnabled = false;
+    viewCtx.drawImage(canvas, 0, y0, canvas.width, y1 - y0,
+                      0, y0 * scaleY, canvas.width * scaleX, (y1 - y0) * scaleY);
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
@@ -48,9 +79,13 @@
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
       layout();
+      enlarge(0, h);
+      return;
     }
     ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
+    enlarge(y0, y1);
   }
 
   // The text cursor: a small canvas of its own over the screen's, filled in its on phase and
@@ -121,7 +156,7 @@
     if (place !== cursorPlace || cursorStale) {
       cursorPlace = place;
       cursorStale = false;
-      var r = canvas.getBoundingClientRect(), b = box.getBoundingClientRect();
+      var r = view.getBoundingClientRect(), b = box.getBoundingClientRect();
       var dpr = window.devicePixelRatio || 1;
       var L = Math.round(r.left * dpr), R = Math.round(r.right * dpr);
       var T = Math.round(r.top * dpr), B = Math.round(r.bottom * dpr);
@@ -277,7 +312,7 @@
 
   $('fullscreen').addEventListener('click', function () {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (box.requestFullscreen) box.requestFullscreen();
+    else if (game.requestFullscreen) game.requestFullscreen();
   });
 
   function download(name, bytes, type) {

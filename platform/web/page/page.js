@@ -6,6 +6,13 @@
   var program = document.body.dataset.program; // "quimbaro" or "brevanto"
   var editor = program === 'brevanto';
   var home = editor ? '/etapas' : '/juego'; // the program's current folder
+  // The editor's stages, in the browser's storage: the game page plays one of them alone
+  // (index.html?etapa=NAME), read from the same storage.
+  var stages = '/etapas';
+  var storedStage = (function () {
+    var n = new URLSearchParams(location.search).get('etapa');
+    return !editor && n !== null && /^etapa[^\/\\\0]{0,240}\.pas$/.test(n) && n.indexOf('..') < 0 ? n : null;
+  })();
   var maxFileBytes = 1 << 20; // a stage file is under 2 KB; anything this big is not one
   var maxFiles = 200;
 
@@ -200,6 +207,11 @@
       var v = p.get(k);
       if (v !== null && /^[0-9]{1,20}$/.test(v)) a.push('--' + k, v);
     });
+    if (storedStage) {
+      a.push('--stage', stages + '/' + storedStage);
+      var c = p.get('colores');
+      if (c !== null && /^[a-z]{1,4}$/.test(c)) a.push('--colors', c);
+    }
     return a;
   }
 
@@ -495,6 +507,12 @@
       a.download = n;
       a.textContent = n;
       li.appendChild(a);
+      var play = document.createElement('a');
+      play.href = 'index.html?etapa=' + encodeURIComponent(n);
+      play.className = 'play-stage';
+      play.textContent = 'Jugar esta etapa';
+      li.appendChild(document.createTextNode(' '));
+      li.appendChild(play);
       list.appendChild(li);
     });
     if (!names.length) list.textContent = 'ninguna todavía';
@@ -529,6 +547,15 @@
             if (/^\.guardando-/.test(n) || n === '.llegando') FS.unlink(home + '/' + n);
           });
           Module.removeRunDependency('etapas');
+        });
+      }
+      if (storedStage) {
+        FS.mkdir(stages);
+        FS.mount(FS.filesystems.IDBFS, {}, stages);
+        Module.addRunDependency('etapa');
+        FS.syncfs(true, function (err) {
+          if (err) say('No se pudieron leer las etapas del navegador: ' + err, true);
+          Module.removeRunDependency('etapa');
         });
       }
       FS.chdir(home);

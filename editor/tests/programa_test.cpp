@@ -7,7 +7,7 @@ namespace {
 
 using prueba::leer;
 
-class ProgramTest : public ::testing::Test {
+class ProgramaTest : public ::testing::Test {
   protected:
     prueba::Carpeta carpeta;
 
@@ -29,7 +29,7 @@ class ProgramTest : public ::testing::Test {
     }
 };
 
-TEST_F(ProgramTest, DrawsSavesAndEndsWithEsc) {
+TEST_F(ProgramaTest, DrawsSavesAndEndsWithEsc) {
     EXPECT_EQ(brevanto("Down Right p p a Esc 1 \"7\" Enter s Esc\n"), 0) << leer("err.txt");
     std::string esperado;
     for (int y = 1; y <= 23; ++y) {
@@ -44,7 +44,7 @@ TEST_F(ProgramTest, DrawsSavesAndEndsWithEsc) {
     EXPECT_NE(salida.find("\"ESC\": Salir del programa"), std::string::npos) << salida;
 }
 
-TEST_F(ProgramTest, LoadsAStageFileBackAndSavesItAgain) {
+TEST_F(ProgramaTest, LoadsAStageFileBackAndSavesItAgain) {
     std::string datos;
     for (int y = 1; y <= 23; ++y) datos += std::string(40, '2') + std::string(39, '6') + "5\n";
     prueba::escribir("etapa3.pas", datos);

@@ -23,6 +23,7 @@ struct Options {
     std::optional<int> speed;       // --speed PERCENT
     std::string record_file;        // --record FILE (terminal)
     std::vector<std::string> rest;  // program-specific arguments (e.g. --check FILE...)
+    std::string title_detail;       // said after the program's name in a window's title
     std::vector<std::string> given; // the shared options given, by name, in order
 };
 

@@ -13,6 +13,8 @@ grep -q "^--- snap t=300 mode=text 80x50 cursor=1,1 " "$WORK/ed.txt" ||
 
 start_x 1024x768
 start "$WORK/game" "$BREVANTO_BIN" --window && ok "a window named Brevanto" || fail "no window"
+icon_of_window "$ICON_DIR/brevanto-64.png" && ok "the window carries the brevanto icon" ||
+    fail "window icon: $(xprop -id "$WIN" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | head -c 80)"
 until_frame 640x400-b1-c0 "$WORK/ed-1.png" && ok "80 x 50 screen = headless picture" ||
     fail "editor frame"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/headless/keyscript.hpp"
-#include "platform/headless/record.hpp"
+#include "platform/realtime/record.hpp"
 #include "platform/pc.hpp"
 
 namespace {

@@ -190,7 +190,7 @@ struct Pc {
     // in the machine's own buffer (valid until the next line input), so reading one never
     // allocates.
     const std::string& READLN(std::size_t max = 255);
-    std::string linea;
+    std::string line;
 
     // ---- text beside the screen (status.cpp) ----
     // A status line and a title that the program shows outside the PC's screen, where a
@@ -198,7 +198,7 @@ struct Pc {
     // them). Setting them bumps status_version and screen_version when they change.
     std::string status, title;
     uint64_t status_version = 0;
-    void set_status(std::string_view line, std::string_view new_title);
+    void set_status(std::string_view new_status, std::string_view new_title);
 
     // ---- keyboard ----
     std::array<uint16_t, kKeyBuffer> keys{};

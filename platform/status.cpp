@@ -3,12 +3,12 @@
 
 namespace plat {
 
-void Pc::set_status(std::string_view line, std::string_view new_title) {
+void Pc::set_status(std::string_view new_status, std::string_view new_title) {
     // Longer than a row of the screen is more than any front-end shows.
-    line = line.substr(0, kCols);
+    new_status = new_status.substr(0, kCols);
     new_title = new_title.substr(0, 4 * kCols);
-    if (line == status && new_title == title) return;
-    status.assign(line);
+    if (new_status == status && new_title == title) return;
+    status.assign(new_status);
     title.assign(new_title);
     ++status_version;
     ++screen_version;

@@ -46,7 +46,7 @@ void StatusStrip::show(const Pc& pc, const Fonts& fonts, SDL_Window* window, SDL
     if (pc.title != shown_title_ && window) {
         shown_title_ = pc.title;
         std::string t = name_;
-        if (!pc.title.empty()) t += " \u2014 " + cp437_to_utf8(pc.title);
+        if (!pc.title.empty()) t += " - " + cp437_to_utf8(pc.title);
         SDL_SetWindowTitle(window, t.c_str());
     }
     const bool changed = pc.status_version != shown_version_;

@@ -17,6 +17,7 @@
 #include "platform/headless/record.hpp"
 #include "platform/render/font_file.hpp"
 #include "platform/render/render.hpp"
+#include "platform/window/icon.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/scale.hpp"
 #include "platform/window/strip.hpp"
@@ -183,6 +184,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     std::string title = info.name;
     if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
         title[0] = static_cast<char>(title[0] - 32);
+    if (!o.title_detail.empty()) title += " - " + o.title_detail;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kGfxW * scale, kGfxH * scale, SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -191,6 +193,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     }
     SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
     strip_.set_name(title);
+    set_window_icon(window_, program_);
     SDL_StartTextInput();
     origin_ns_ = mono_ns();
     rebase(pc);

@@ -295,6 +295,35 @@ TEST(Balas, Impactos) {
     }
 }
 
+// A cannon in any row of the grid, the first and the 24th included, gives one entry of the
+// list, in column order and within a column from the top.
+TEST(Uno, CanonesEnLasFilasDelBorde) {
+    std::vector<std::string> etapa(24, "");
+    etapa[0] = "....o";
+    etapa[23] = "....o";
+    etapa[11] = std::string(79, '.') + "o";
+    etapa[5] = "S";
+    Banco b(etapa);
+    ASSERT_EQ(b.g.Z3, 3);
+    EXPECT_EQ(b.g.F, 4);
+    const Punto lista[] = {{4, 1}, {4, 24}, {79, 12}};
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ((Punto{b.g.Z1[i], b.g.Z2[i]}), lista[i - 1]) << i;
+}
+
+// The re-arm search starts two cells right of the wall: a ball that reaches the wall from a
+// cannon's cell skips that cannon and restarts left of the next one.
+TEST(Balas, ElRearmeNoMiraLaCeldaDeLaQueViene) {
+    Banco b({"#o.o", "", "S", "#"});
+    ASSERT_EQ(b.g.Z3, 2);
+    std::vector<int> columnas;
+    for (int i = 0; i < 4; ++i) {
+        b.g.Z4 = 2000;
+        BALAS(b.g);
+        columnas.push_back(b.g.Z1[2]);
+    }
+    EXPECT_EQ(columnas, (std::vector<int>{2, 3, 2, 3}));
+}
+
 } // namespace
 
 // A run of steps counted at once ends as the same steps taken one by one: balls, timer, hit,

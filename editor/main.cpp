@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
     plat::Options o;
     std::vector<plat::OwnFound> propias;
     if (auto rc = plat::parse_options_own(argc, argv, info, kPropias, o, propias)) return *rc;
-    if (!o.rest.empty())
-        return plat::own_usage_error(info, "unexpected argument '" + o.rest[0] + "'");
+    if (auto rc = plat::check_rest(info, o, {})) return *rc;
     // Headless runs stay as they were unless asked: their snapshots are compared.
     const bool vivo = !o.headless || !propias.empty();
     if (own_folder) {

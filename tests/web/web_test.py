@@ -579,17 +579,25 @@ def case_hostile(site, work):
         b.key("Esc")
         wait_for("the end line", lambda: b.eval("document.body.dataset.state") == "ended")
 
-        # A campaign naming a stage that is not there: the desktop's message, on the page.
+        # A campaign naming stages that are not there: said as soon as the files are open,
+        # each name as the desktop's messages show it (a terminal's escape sequence, a byte
+        # that is no UTF-8, a bell), the one that is there not named.
         os.remove(os.path.join(folder, "enorme.pas"))
         with open(os.path.join(folder, "etapas.dat"), "wb") as f:
-            f.write(b"falta.pas\r\n")
+            f.write(b"falta.pas\r\nbasura.pas\n\x1b[1m\xa4\x07.pas\rfalta.pas\r\n")
         r = run_desktop(os.environ["QUIMBARO_BIN"], folder, "wait:100 Space wait:100 a l r c n N\n")
         assert r.returncode == 1 and "falta.pas" in r.stderr, r.stderr
         desktop_message = r.stderr.strip().splitlines()[-1]
         b.set_files("#files-input", [os.path.join(folder, n) for n in
                                      ("etapas.dat", "etapa1.dat", "basura.pas")])
         wait_for("the program to start again", lambda: runs() == 3, 20)
-        wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
+        said = wait_for("the missing stages named", lambda: "no se pueden jugar" in messages() and
+                        messages(), 10)
+        assert canvas_size(b) == (640, 480), "not said before the intro ended"
+        for part in ("«falta.pas» (línea 1, falta)", "«\\x1B[1m\\xA4\\x07.pas» (línea 3, falta)"):
+            assert part in said, "%r not in %r" % (part, said)
+        assert "basura" not in said and said.count("falta.pas") == 1, said
+        assert b.eval("!document.getElementById('builtin').hidden"), "no way back offered"
         b.key("Space")
         b.wait_text("Versi")
         b.keys("a l r c n")
@@ -599,10 +607,11 @@ def case_hostile(site, work):
         shown = b.eval("document.getElementById('ended-text').textContent")
         assert desktop_message in shown, "page: %r, desktop: %r" % (shown, desktop_message)
 
-        # The page still works: start again.
+        # Starting again goes back to the game's own campaign, which plays its first stage.
         b.eval("document.getElementById('restart').click()")
         wait_for("the program to start again", lambda: runs() == 4, 20)
-        wait_for("the intro again", lambda: canvas_size(b) == (640, 480), 30)
+        to_stage(b)
+        assert b.eval("document.getElementById('builtin').hidden")
         check_no_console_errors(b)
     finally:
         b.close()

@@ -23,6 +23,16 @@
   var messages = $('messages');
   var ended = $('ended');
 
+  // A name from outside (bytes, or a string's UTF-8) as the programs' messages show it.
+  function shownBytes(bytes) {
+    var p = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, p);
+    var s = Module.UTF8ToString(Module._qb_escaped_name(p, bytes.length));
+    Module._free(p);
+    return s;
+  }
+  function shown(name) { return shownBytes(new TextEncoder().encode(name)); }
+
   function say(text, error) {
     var p = document.createElement('p');
     p.textContent = text;
@@ -241,7 +251,9 @@
     }
     var text = errors.length ? errors.join(' ')
       : code === 0 ? 'El programa terminó.' : 'El programa terminó (código ' + code + ').';
+    if (ownCampaign && errors.length) brokenCampaign = true;
     $('ended-text').textContent = text;
+    showChoices();
     ended.hidden = false;
     document.body.dataset.state = 'ended';
     layout();
@@ -264,10 +276,33 @@
     if (q.wake) q.wake();
   }
 
+  // An own campaign that cannot be played through is not started again unasked: the end
+  // line's first choice goes back to the game's own campaign, the second retries it.
+  var ownCampaign = null, brokenCampaign = false;
+  function showChoices() {
+    var back = !!(ownCampaign && brokenCampaign);
+    $('restart').textContent = back ? 'Volver a la campaña incluida' : 'Empezar de nuevo';
+    if ($('retry')) $('retry').hidden = !back;
+    if ($('builtin')) $('builtin').hidden = !ownCampaign;
+  }
+
+  function playBuiltIn() {
+    stopThen(function () {
+      ownCampaign = null;
+      brokenCampaign = false;
+      showChoices();
+      Module.FS.chdir(home);
+      start();
+    });
+  }
+
   $('restart').addEventListener('click', function () {
     if (document.body.dataset.state === 'crashed') location.reload();
+    else if (ownCampaign && brokenCampaign) playBuiltIn();
     else stopThen(start);
   });
+  if ($('retry')) $('retry').addEventListener('click', function () { stopThen(start); });
+  if ($('builtin')) $('builtin').addEventListener('click', playBuiltIn);
 
   // ---------------------------------------------------------------- keys
 
@@ -344,27 +379,37 @@
       say('Son ' + files.length + ' archivos; se abren como mucho ' + maxFiles + '.', true);
       return Promise.resolve([]);
     }
-    var seen = {};
+    var seen = {}, unreadable = {};
     var wanted = files.filter(function (f) {
       if (!plainName(f.name)) {
-        say('«' + f.name + '»: ese nombre no sirve como archivo; no se abre.', true);
+        say('«' + shown(f.name) + '»: ese nombre no sirve como archivo; no se abre.', true);
         return false;
       }
       if (f.size > maxFileBytes) {
-        say('«' + f.name + '»: ' + f.size + ' bytes, más de ' + maxFileBytes +
+        unreadable[f.name] = true;
+        say('«' + shown(f.name) + '»: ' + f.size + ' bytes, más de ' + maxFileBytes +
             '; no es un archivo de etapa y no se abre.', true);
         return false;
       }
       if (seen[f.name]) {
-        say('«' + f.name + '» aparece dos veces; se usa el primero.', true);
+        say('«' + shown(f.name) + '» aparece dos veces; se usa el primero.', true);
         return false;
       }
       seen[f.name] = true;
       return true;
     });
     return Promise.all(wanted.map(function (f) {
-      return f.arrayBuffer().then(function (b) { return { name: f.name, data: new Uint8Array(b) }; });
-    }));
+      return f.arrayBuffer().then(function (b) { return { name: f.name, data: new Uint8Array(b) }; },
+        function () {
+          unreadable[f.name] = true;
+          say('«' + shown(f.name) + '»: no se pudo leer; no se abre.', true);
+          return null;
+        });
+    })).then(function (read) {
+      var list = read.filter(Boolean);
+      list.unreadable = unreadable;
+      return list;
+    });
   }
 
   // Writes each file whole under its name (through a temporary name, so the program never
@@ -385,9 +430,19 @@
     writeInto(dir, list);
     var names = list.map(function (f) { return f.name; });
     say('Campaña abierta: ' + names.length + (names.length === 1 ? ' archivo.' : ' archivos.'));
-    if (names.indexOf('etapas.dat') < 0)
-      say('No trae «etapas.dat»: se juega la campaña incluida.');
-    stopThen(function () { Module.FS.chdir(dir); start(); });
+    var files = {};
+    list.forEach(function (f) { files[f.name] = f.data; });
+    var problems = window.qbCampaign.problems(Module.FS, dir, files, list.unreadable || {},
+                                              shownBytes);
+    if (!problems) say('No trae «etapas.dat»: se juega la campaña incluida.');
+    else problems.forEach(function (t) { say(t, true); });
+    stopThen(function () {
+      ownCampaign = problems ? dir : null;
+      brokenCampaign = !!(problems && problems.length);
+      showChoices();
+      Module.FS.chdir(dir);
+      start();
+    });
   }
 
   function loadStages(list) {
@@ -395,7 +450,7 @@
     writeInto(home, list);
     list.forEach(function (f) {
       var m = /^etapa(.*)\.pas$/.exec(f.name);
-      say('«' + f.name + '» está en el navegador' +
+      say('«' + shown(f.name) + '» está en el navegador' +
           (m ? ': para editarla, Esc, 2 y el número ' + m[1] + '.' : '.'));
     });
     persist();

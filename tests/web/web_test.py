@@ -6,6 +6,7 @@ QUIMBARO_WEB_BUILD names another), serves it on loopback and drives the page thr
 DevTools protocol. The desktop programs (QUIMBARO_BIN, BREVANTO_BIN) give the reference
 pictures and files. Exit code 77 when emscripten, Chromium or python3-websocket is missing.
 """
+import json
 import math
 import os
 import shutil
@@ -540,6 +541,68 @@ def case_editor(site, work):
         b.wait_text("Activa el menú")
         assert bytes(stage_link(b, "etapa7.pas") or []) == desktop, \
             "a reload during a save changed the saved stage"
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
+def stored_lists(b):
+    """The editor page's lists: (stages it opens, other stored files), each as shown."""
+    return b.eval("""[Array.from(document.querySelectorAll('#stage-list a'))
+                         .map(function (a) { return a.textContent; }),
+                      document.getElementById('others').hidden ? [] :
+                      Array.from(document.querySelectorAll('#other-list a'))
+                         .map(function (a) { return a.textContent; })]""")
+
+
+def click_delete(b, name):
+    b.eval("""Array.from(document.querySelectorAll('#saved button.delete'))
+              .find(function (d) { return d.dataset.name === %s; }).click()""" % json.dumps(name))
+    wait_for("the question", lambda: b.eval("document.getElementById('delete-dialog').open"), 5)
+    asked = b.eval("document.getElementById('delete-dialog').textContent")
+    assert "Borrar" in asked and "¿" in asked, asked
+    return asked
+
+
+def case_stored(site, work):
+    """The editor page lists every file stored in the browser, those its editor cannot open
+    apart and named escaped, and deletes one after a question, for good."""
+    b = Browser()
+    try:
+        b.open(site.url("editor.html"))
+        b.wait_text("Activa el menú")
+        folder = os.path.join(work, "stored")
+        os.makedirs(folder)
+        files = {"etapa3.pas": b"1" * 80 + b"\r\n", "etapa12.pas": b"3\r\n",
+                 "notas.txt": b"hola\n", "etapa\u202ex.pas": b"2\r\n"}
+        for n, data in files.items():
+            with open(os.path.join(folder, n), "wb") as f:
+                f.write(data)
+        b.set_files("#files-input", [os.path.join(folder, n) for n in files])
+        want = (["etapa3.pas", "etapa12.pas"], ["etapa\\u202Ex.pas", "notas.txt"])
+        wait_for("the stored files listed", lambda: tuple(stored_lists(b)) == want, 20)
+        assert "no la abre" in b.eval("document.getElementById('messages').textContent")
+
+        # Cancelled, nothing goes; confirmed, the file goes from the list and from storage.
+        asked = click_delete(b, "etapa3.pas")
+        assert "etapa3.pas" in asked, asked
+        b.eval("document.getElementById('delete-no').click()")
+        wait_for("the question closed", lambda: not b.eval(
+            "document.getElementById('delete-dialog').open"), 5)
+        assert tuple(stored_lists(b)) == want, stored_lists(b)
+        click_delete(b, "etapa3.pas")
+        b.eval("document.getElementById('delete-yes').click()")
+        left = (["etapa12.pas"], want[1])
+        wait_for("the stage deleted", lambda: tuple(stored_lists(b)) == left, 10)
+        click_delete(b, "notas.txt")
+        b.eval("document.getElementById('delete-yes').click()")
+        left = (["etapa12.pas"], ["etapa\\u202Ex.pas"])
+        wait_for("the other file deleted", lambda: tuple(stored_lists(b)) == left, 10)
+        # Stored for good: a reload finds what is left, and only that.
+        wait_for("storage written", lambda: b.eval("!window.quimbaro.syncing()"), 10)
+        b.reload()
+        b.wait_text("Activa el menú")
+        wait_for("the list after a reload", lambda: tuple(stored_lists(b)) == left, 10)
         check_no_console_errors(b)
     finally:
         b.close()

@@ -309,6 +309,7 @@
   var keyBuf = 0;
   window.addEventListener('keydown', function (e) {
     if (!running || e.isComposing || e.target === $('letters')) return;
+    if (document.querySelector('dialog[open]')) return; // the page's question has the keys
     if (!keyBuf) keyBuf = Module._malloc(512);
     Module.stringToUTF8(String(e.code || ''), keyBuf, 128);
     Module.stringToUTF8(String(e.key || ''), keyBuf + 128, 384);
@@ -449,9 +450,10 @@
     if (!list.length) return;
     writeInto(home, list);
     list.forEach(function (f) {
-      var m = /^etapa(.*)\.pas$/.exec(f.name);
+      var m = editorStage(f.name) && /^etapa(.*)\.pas$/.exec(f.name);
       say('«' + shown(f.name) + '» está en el navegador' +
-          (m ? ': para editarla, Esc, 2 y el número ' + m[1] + '.' : '.'));
+          (m ? ': para editarla, Esc, 2 y el número ' + m[1] + '.'
+             : ', pero el editor no la abre: sólo abre las etapas que se llaman etapaN.pas.'));
     });
     persist();
   }
@@ -527,18 +529,30 @@
     });
   }
 
+  // Every stored file is listed, each with a download link and a way to delete it; the
+  // stages the editor can open (etapaN.pas, N as typed after Esc and 2) apart from the rest.
   var stageUrls = [];
+  function editorStage(n) {
+    return /^etapa[\x20-\x7e]+\.pas$/.test(n) && n.indexOf('/') < 0;
+  }
+  function temporary(n) { return /^\.guardando-/.test(n) || n === '.llegando'; }
+
   function listStages() {
-    var list = $('stage-list');
+    var list = $('stage-list'), others = $('other-list');
     if (!list) return;
     stageUrls.forEach(URL.revokeObjectURL);
     stageUrls = [];
     list.textContent = '';
-    var names = Module.FS.readdir(home).filter(function (n) { return /^etapa.*\.pas$/.test(n); });
+    others.textContent = '';
+    var names = Module.FS.readdir(home).filter(function (n) {
+      return n !== '.' && n !== '..' && !temporary(n);
+    });
     names.sort(function (a, b) { return a.localeCompare(b, 'es', { numeric: true }); });
+    var stages = 0, rest = 0;
     names.forEach(function (n) {
       var bytes;
       try {
+        if (!Module.FS.isFile(Module.FS.stat(home + '/' + n).mode)) return;
         bytes = Module.FS.readFile(home + '/' + n);
       } catch (e) {
         return; // not readable: not offered
@@ -546,13 +560,51 @@
       var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       stageUrls.push(url);
       var li = document.createElement('li'), a = document.createElement('a');
+      var del = document.createElement('button');
       a.href = url;
       a.download = n;
-      a.textContent = n;
+      a.textContent = shown(n);
+      del.type = 'button';
+      del.className = 'delete';
+      del.textContent = 'Borrar';
+      del.dataset.name = n;
+      del.addEventListener('click', function () { askDelete(n); });
       li.appendChild(a);
-      list.appendChild(li);
+      li.appendChild(del);
+      if (editorStage(n)) {
+        list.appendChild(li);
+        stages++;
+      } else {
+        others.appendChild(li);
+        rest++;
+      }
     });
-    if (!names.length) list.textContent = 'ninguna todavía';
+    if (!stages) list.textContent = 'ninguna todavía';
+    $('others').hidden = rest === 0;
+  }
+
+  // Deleting asks first, in the page's own dialog (the browser's would stop the editor).
+  var deleting = null;
+  function askDelete(n) {
+    var d = $('delete-dialog');
+    deleting = n;
+    $('delete-name').textContent = shown(n);
+    d.returnValue = '';
+    d.showModal();
+  }
+  if ($('delete-dialog')) {
+    $('delete-dialog').addEventListener('close', function () {
+      var n = deleting;
+      deleting = null;
+      if ($('delete-dialog').returnValue !== 'yes' || n === null) return;
+      try {
+        Module.FS.unlink(home + '/' + n);
+        say('«' + shown(n) + '» se borró del navegador.');
+      } catch (e) {
+        say('No se pudo borrar «' + shown(n) + '».', true);
+      }
+      persist();
+    });
   }
 
   // ---------------------------------------------------------------- start
@@ -600,6 +652,8 @@
     record: record,
     cursor: function () { var c = Module._qb_cursor(); return [Math.floor(c / 1000), c % 1000]; },
     running: function () { return running; },
+    // Whether the editor's storage still has changes to write.
+    syncing: function () { return syncing || again; },
     attr: function (x, y) { return Module._qb_attr(x, y); },
     // The cursor over the screen as the program placed it (null: none), and its phase now.
     cursorBox: function () {

@@ -20,8 +20,8 @@ struct HeadlessConfig {
     long idle_ms = 2000;          // polls finding no key after the script, then the run ends
     std::optional<uint64_t> seed; // wins over the script's seed:N (default 0)
     std::optional<int> speed;     // wins over the script's speed:PERCENT (default 100)
-    std::string font_file = kFont8x16File;
-    std::string font8x8_file = kFont8x8File;
+    std::string font_file;        // PSF fonts of the pictures; empty: the built-in ones
+    std::string font8x8_file;
     std::string program; // names the program in messages on standard error
 
     static HeadlessConfig from(const Options& o);

@@ -1,5 +1,7 @@
 #include "platform/render/font_file.hpp"
 
+#include "platform/render/builtin_fonts.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <zlib.h>
@@ -43,6 +45,7 @@ std::optional<Font> load_psf(const std::string& path, std::string& error) {
 
 std::optional<Fonts> load_fonts(std::string& error, const std::string& f8x16,
                                 const std::string& f8x8) {
+    if (f8x16.empty()) return builtin_fonts(error);
     auto tall = load_psf(f8x16, error);
     if (!tall) return std::nullopt;
     std::string ignored;

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include "platform/headless/snapshot.hpp"
+#include "platform/render/builtin_fonts.hpp"
 #include "platform/render/font_file.hpp"
 #include "platform/tests/headless_support.hpp"
 
@@ -167,6 +168,30 @@ TEST_F(HeadlessTest, PngWithoutOutGoesToTheCurrentFolder) {
     fs::current_path(old);
     EXPECT_NE(text.find("png=snap-1.png"), std::string::npos) << text;
     EXPECT_TRUE(written);
+}
+
+// The fonts built into the programs are the console-data files they were made from, glyph for
+// glyph, so the pictures, the window and the page draw what the files hold.
+TEST(Font, BuiltInFontsAreTheConsoleFiles) {
+    const std::pair<std::string_view, const char*> fuentes[] = {
+        {builtin_font_8x16(), kFont8x16File}, {builtin_font_8x8(), kFont8x8File}};
+    for (const auto& [bytes, file] : fuentes) {
+        std::string error;
+        auto from_file = load_psf(file, error);
+        ASSERT_TRUE(from_file) << error << " (the console-data package ships this font)";
+        auto built_in = parse_psf(bytes, error);
+        ASSERT_TRUE(built_in) << file << ": " << error;
+        EXPECT_EQ(built_in->width, from_file->width) << file;
+        EXPECT_EQ(built_in->height, from_file->height) << file;
+        EXPECT_EQ(built_in->bitmap, from_file->bitmap) << file;
+        EXPECT_EQ(built_in->glyph, from_file->glyph) << file;
+        EXPECT_EQ(built_in->has, from_file->has) << file;
+    }
+    std::string error;
+    auto fonts = load_fonts(error);
+    ASSERT_TRUE(fonts) << error;
+    EXPECT_EQ(fonts->text25.height, 16);
+    EXPECT_EQ(fonts->text50.height, 8);
 }
 
 TEST(Font, TheConsoleFontCoversCodePage437) {

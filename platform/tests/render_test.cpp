@@ -12,7 +12,7 @@ const Fonts& console_fonts() {
     static const Fonts fonts = [] {
         std::string error;
         auto f = load_fonts(error);
-        if (!f) ADD_FAILURE() << error << " (the console-data package ships the fonts)";
+        if (!f) ADD_FAILURE() << error << " (built in from console-data)";
         return f ? *f : Fonts{};
     }();
     return fonts;

@@ -14,8 +14,8 @@
 #include "platform/escape.hpp"
 #include "platform/headless/held.hpp"
 #include "platform/headless/keyscript.hpp"
+#include "platform/render/builtin_fonts.hpp"
 #include "platform/render/render.hpp"
-#include "platform/web/fonts.hpp"
 #include "platform/web/keymap.hpp"
 
 // ---------------------------------------------------------------- the page's side
@@ -174,14 +174,9 @@ WebFrontend* g_web = nullptr;
 std::string g_last_record, g_last_text;
 
 bool WebFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error) {
-    std::string e16, e8;
-    auto f16 = parse_psf(web_font_8x16(), e16);
-    auto f8 = parse_psf(web_font_8x8(), e8);
-    if (!f16) {
-        error = "the built-in 8 x 16 font is unusable: " + e16;
-        return false;
-    }
-    fonts_ = make_fonts(*f16, f8 ? &*f8 : nullptr);
+    auto fonts = builtin_fonts(error);
+    if (!fonts) return false;
+    fonts_ = std::move(*fonts);
     for (std::size_t i = 0; i < palette_.size(); ++i) {
         const Rgb& c = kVgaPalette[i];
         palette_[i] =

@@ -1,10 +1,9 @@
 # Writes OUT, a C++ file holding the two console fonts F16 and F8 (gzip'd PSF files) as the
-# uncompressed bytes that web_font_8x16() and web_font_8x8() return.
-set(body "// Generated from the console fonts. Do not edit.\n#include \"platform/web/fonts.hpp\"\nnamespace plat {\n")
+# uncompressed bytes that builtin_font_8x16() and builtin_font_8x8() return.
+set(body "// Generated from the console fonts. Do not edit.\n#include \"platform/render/builtin_fonts.hpp\"\nnamespace plat {\n")
 foreach(pair IN ITEMS "8x16;${F16}" "8x8;${F8}")
   list(GET pair 0 name)
   list(GET pair 1 file)
-  get_filename_component(base ${OUT} NAME_WE)
   set(raw ${OUT}.${name}.psf)
   execute_process(COMMAND gzip -dc ${file} OUTPUT_FILE ${raw} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -15,7 +14,7 @@ foreach(pair IN ITEMS "8x16;${F16}" "8x8;${F8}")
   math(EXPR bytes "${n} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," arr "${hex}")
   string(APPEND body "static const unsigned char k${name}[] = {${arr}};\n")
-  string(APPEND body "std::string_view web_font_${name}() {\n  return {reinterpret_cast<const char*>(k${name}), ${bytes}};\n}\n")
+  string(APPEND body "std::string_view builtin_font_${name}() {\n  return {reinterpret_cast<const char*>(k${name}), ${bytes}};\n}\n")
 endforeach()
 string(APPEND body "} // namespace plat\n")
 file(WRITE ${OUT} "${body}")

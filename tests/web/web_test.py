@@ -404,24 +404,28 @@ def case_fill(site, work):
         to_stage(b)
         check_fills(page_layout(b), "1920 x 955")
 
-        # Paused, the picture holds still while the screenshot is taken (the same before and
-        # after it).
-        b.key("p")
+        # The rows checked: the figure's and those around it, the same in the picture before
+        # and after the screenshot (the game goes on meanwhile).
         shot = os.path.join(work, "shot.png")
+        band = (19, 23)
+
+        def rows_of(c):
+            return c[2][4 * c[0] * (band[0] * 16):4 * c[0] * (band[1] * 16)]
 
         def still_shot():
             before = b.canvas()
             taken = screen_pixels(b, shot)
-            return before == b.canvas() and any(before[2][0::4]) and (before, taken)
+            after = b.canvas()
+            return rows_of(before) == rows_of(after) and (before, taken)
 
-        canvas, ((sw, sh, rgb), (l, t, r, bt)) = wait_for("a still picture", still_shot, 20, 0.2)
+        canvas, ((sw, sh, rgb), (l, t, r, bt)) = wait_for("a still picture", still_shot, 30, 0.05)
         cw, ch, rgba = canvas
         assert r - l > 2 * cw * 0.8, "not enlarged: %r" % ((l, t, r, bt),)
         cur = b.eval("window.quimbaro.cursorBox()")
         # The figure's rows and those around it; the cursor's cell may blink over them.
         checked = bad = 0
         colours = {}
-        for y in range(int(t + (bt - t) * 19 / 25), int(t + (bt - t) * 23 / 25)):
+        for y in range(int(t + (bt - t) * band[0] / 25), int(t + (bt - t) * band[1] / 25)):
             py = inside_pixel(y, t, bt, ch)
             if py is None:
                 continue

@@ -161,6 +161,7 @@ struct Pc {
     bool push_key(uint16_t key); // false when the buffer is full
     uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)
     bool key_waiting() const { return pending_scan >= 0 || key_count > 0; }
+    void flush_keys() { key_count = 0, pending_scan = -1; } // half an extended key too
 
     // ---- delay ----
     void DELAY(unsigned ms);

@@ -6,14 +6,14 @@ int codigo_juego(uint8_t ch) {
     switch (ch) {
     case '0':
     case '1':
-    case '4': return 0;
+    case '4': return kVacio;
     case '2':
-    case '5': return 1;
-    case '3': return 2;
-    case '6': return 3;
-    case '7': return 4;
-    case '8': return 5;
-    case '9': return 6;
+    case '5': return kPared;
+    case '3': return kInicio;
+    case '6': return kAgua;
+    case '7': return kCanon;
+    case '8': return kTraje;
+    case '9': return kMisterio;
     default: return -1;
     }
 }
@@ -32,7 +32,7 @@ int16_t leer_juego(const uint8_t* data, int n, int8_t (&Q)[kCols + 1][kGameRows 
         bool dentro = fila <= kGameRows;
         if (ch == '0') {
             if (dentro)
-                for (int x = 1; x <= kCols; ++x) Q[x][fila] = 0;
+                for (int x = 1; x <= kCols; ++x) Q[x][fila] = kVacio;
             ++fila;
             col = 1;
             continue;

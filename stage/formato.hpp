@@ -13,6 +13,19 @@ inline constexpr int kGameRows = 24;
 inline constexpr int kEditorCols = 81;
 inline constexpr int kEditorRows = 24;
 inline constexpr uint8_t kCtrlZ = 26;
+inline constexpr int kMaxCanones = 50; // cannons that have a ball; the rest are cells
+
+// Game cell codes, as the game's grid Q holds them.
+enum : int8_t {
+    kVacio = 0,
+    kPared = 1,
+    kInicio = 2,
+    kAgua = 3,
+    kCanon = 4,
+    kTraje = 5,
+    kMisterio = 6, // becomes a trapdoor or a wall when the stage starts
+    kTrampa = 9,
+};
 
 // Game cell code of a stage character, or -1 for a character that stores nothing.
 int codigo_juego(uint8_t ch);

@@ -17,15 +17,17 @@
 
 #include "editor/editor.hpp"
 #include "platform/pc.hpp"
+#include "platform/scancodes.hpp"
 
 namespace prueba {
 
-inline constexpr uint16_t kArriba = plat::kExtended | 72;
-inline constexpr uint16_t kAbajo = plat::kExtended | 80;
-inline constexpr uint16_t kDerecha = plat::kExtended | 77;
-inline constexpr uint16_t kIzquierda = plat::kExtended | 75;
-inline constexpr uint16_t kAltN = plat::kExtended | 49;         // scan code of "1"
-inline constexpr uint16_t kCtrlDerecha = plat::kExtended | 116; // scan code of "t"
+inline constexpr uint16_t kArriba = plat::kExtended | plat::scan::kUp;
+inline constexpr uint16_t kAbajo = plat::kExtended | plat::scan::kDown;
+inline constexpr uint16_t kDerecha = plat::kExtended | plat::scan::kRight;
+inline constexpr uint16_t kIzquierda = plat::kExtended | plat::scan::kLeft;
+inline constexpr uint16_t kAltN = plat::kExtended | plat::scan::letter('n'); // 49 reads as "1"
+inline constexpr uint16_t kCtrlDerecha =
+    plat::kExtended | plat::scan::kCtrlRight; // 116 reads as "t"
 
 // Keys of a script: Up Down Left Right Esc Enter Space Alt-N Ctrl-Right, "quoted text" (one
 // key per byte), N*token for N repeats, and any other word as one key per character.

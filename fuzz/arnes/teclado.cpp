@@ -6,13 +6,14 @@
 #include <string>
 
 #include "fuzz/arnes/arnes.hpp"
+#include "platform/scancodes.hpp"
 #include "platform/terminal/keys.hpp"
 
 namespace arnes {
 
 namespace {
 
-namespace scan = plat::term::scan;
+namespace scan = plat::scan;
 
 // The extended keys the decoder may produce: the editing and function keys, Alt with a
 // letter or "[", Ctrl+2.
@@ -35,11 +36,11 @@ bool tecla_conocida(uint8_t s) {
     case scan::kCtrlLeft:
     case scan::kCtrlRight:
     case scan::kCtrl2:
-    case 26: return true;
+    case scan::kAltLeftBracket: return true;
     default: break;
     }
     for (char c = 'a'; c <= 'z'; ++c)
-        if (plat::term::letter_scan(c) == s) return true;
+        if (scan::letter(c) == s) return true;
     return false;
 }
 

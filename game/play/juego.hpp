@@ -6,27 +6,26 @@
 #include <string>
 
 #include "platform/pc.hpp"
+#include "stage/formato.hpp"
 
 namespace quimbaro {
 
 inline constexpr int kCols = 80; // grid columns 1..80
 inline constexpr int kRows = 24; // grid rows 1..24
-inline constexpr int kMaxCannons = 50;
+inline constexpr int kMaxCannons = stage::kMaxCanones;
 inline constexpr int kMaxStages = 100;
 inline constexpr int kMaxJ = 8192; // characters of a stage file kept in J; the rest is not read
 inline constexpr int kNameLen = 30;
 
-// Cell codes of Q.
-enum : int8_t {
-    kVacio = 0,
-    kPared = 1,
-    kInicio = 2,
-    kAgua = 3,
-    kCanon = 4,
-    kTraje = 5,
-    kMisterio = 6,
-    kTrampa = 9,
-};
+// Cell codes of Q, named with the stage format.
+using stage::kAgua;
+using stage::kCanon;
+using stage::kInicio;
+using stage::kMisterio;
+using stage::kPared;
+using stage::kTraje;
+using stage::kTrampa;
+using stage::kVacio;
 
 // Raised to end the game program with a message (a campaign file that is missing).
 struct Fatal {
@@ -34,13 +33,10 @@ struct Fatal {
     int code = 1;
 };
 
-struct Juego {
-    explicit Juego(plat::Pc& p) : pc(p) {}
-    plat::Pc& pc;
-
-    // Colours of the game (background, figure, walls, water).
-    uint8_t CF = 0, CM = 14, CP = 7, CA = 1;
-
+// Everything a tick changes (the stage run's own procedures, pause and password included):
+// a copy of it is a full snapshot of a stage in play, short of the PC's clock and keyboard.
+// A variable a tick writes belongs here, not in Juego, so that no snapshot can miss it.
+struct Momento {
     // Playfield: Q[x][y], x 1..80, y 1..24; index 0 is never used. Read and write it through
     // q() and setq(), which keep every access inside the grid.
     int8_t Q[kCols + 1][kRows + 1]{};
@@ -48,8 +44,7 @@ struct Juego {
     int8_t X = 1, Y = 1; // the figure
     uint8_t G = ' ';     // key of the tick
     int16_t F = 0;       // stage status
-    int16_t AA = 0;      // current stage
-    double VUELTAS = 0;  // number of stages as read
+    int16_t AA = 0;      // current stage (escape and password change it)
 
     // Cannon list and cannonball timer.
     int16_t Z1[kMaxCannons + 1]{};
@@ -57,19 +52,6 @@ struct Juego {
     int16_t Z3 = 0;
     int32_t Z4 = 0;
     int16_t Z5 = 0;
-
-    // Stage buffer and loader counters.
-    uint8_t J[kMaxJ + 1]{};
-    int16_t D = 0; // characters in J; also the colour number of the colour choice
-    int16_t E = 0; // index over J; also the name counter and the colour prompt
-    int16_t R = 0;
-    int16_t K3 = 0;
-
-    // Campaign.
-    std::array<std::string, kMaxStages + 1> AC; // stage file names, 1-based
-    std::array<std::string, kMaxStages + 1> P;  // the name bound to each stage file variable
-    int16_t ULT = 0;
-    int N = 0; // number of stages played: VUELTAS rounded, limited to the names read and 100
 
     // Water and suit.
     int16_t TRAJE = 0;
@@ -83,10 +65,41 @@ struct Juego {
     int16_t G3 = 0, H3 = 0, I3 = 0, J3 = 0;
     int16_t E3 = 0;
     int16_t MAL1 = 0, MAL2 = 0;
-    int16_t NUM = 0;
+    int16_t K3 = 0;
+    int16_t E = 0; // index over J (the pause redraws the stage); also the name counter and
+                   // the colour prompt
 
     // Stage password.
     double C2 = 0;
+
+    bool operator==(const Momento&) const = default;
+};
+
+struct Juego : Momento {
+    explicit Juego(plat::Pc& p) : pc(p) {}
+    plat::Pc& pc;
+
+    Momento& momento() { return *this; }
+    const Momento& momento() const { return *this; }
+
+    // Colours of the game (background, figure, walls, water).
+    uint8_t CF = 0, CM = 14, CP = 7, CA = 1;
+
+    double VUELTAS = 0; // number of stages as read
+
+    // Stage buffer and loader counters.
+    uint8_t J[kMaxJ + 1]{};
+    int16_t D = 0; // characters in J; also the colour number of the colour choice
+    int16_t R = 0;
+
+    // Campaign.
+    std::array<std::string, kMaxStages + 1> AC; // stage file names, 1-based
+    std::array<std::string, kMaxStages + 1> P;  // the name bound to each stage file variable
+    int16_t ULT = 0;
+    int N = 0; // number of stages played: VUELTAS rounded, limited to the names read and 100
+
+    // Mystery cells' draw.
+    int16_t NUM = 0;
 
     // Colour choice.
     uint8_t H = ' ';
@@ -123,6 +136,9 @@ void LEEARCHIVO(Juego& g);  // P[AA] into J, D
 void IMPRIMETAPA(Juego& g); // J onto the screen
 void ASIGNAR(Juego& g);     // J into Q, Z3
 void MISTERIO(Juego& g);    // mystery cells into trapdoors and walls
+
+// ---- the campaign (etapas.cpp) ----
+void ETAPAS(Juego& g); // the stages named in etapas.dat, as many as etapa1.dat counts
 
 // ---- stage run ----
 void UNO(Juego& g);   // stage set-up

@@ -1,6 +1,5 @@
-// The stage checker (quimbaro --check): reports a stage file's layout problems, searches the
-// real play engine for a key script that wins the stage, and replays that script through the
-// real game over several seeds.
+// quimbaro --check: the checker's command line. Reads the stage files, checks them side by
+// side with the checker library and reports on each.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,31 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/comprobador.hpp"
+
 namespace quimbaro {
 
-// One layout problem. Line and column are 1-based; column 0 stands for the whole line.
-struct NotaFormato {
-    bool error = false; // errors make the stage fail; warnings only inform
-    int linea = 0;
-    int columna = 0;
-    std::string texto;
-};
-
-// The layout report of a stage file's bytes, in file order.
-std::vector<NotaFormato> revisar_formato(std::string_view datos);
+using comprobador::Repeticion;
+using stage::NotaFormato;
+using stage::revisar_formato;
 
 struct OpcionesComprobar {
     int semillas = 4;                 // replays of the solution, seeds 1..semillas
     std::size_t max_estados = 200000; // search budget, engine states tried
     std::optional<uint64_t> semilla;  // replay with this seed alone instead (--seed)
     int velocidad = 100;              // the game's pace in percent (--speed)
-};
-
-// The end of one replay through the real game.
-struct Repeticion {
-    uint64_t semilla = 0;
-    bool gano = false;
-    std::string detalle; // how it ended, for the report
 };
 
 struct Informe {
@@ -45,7 +32,8 @@ struct Informe {
     std::size_t estados = 0;          // engine states the search tried
     double segundos_guion = 0;        // emulated time at which the script wins
     std::vector<Repeticion> repeticiones;
-    double segundos = 0; // real time the check took
+    double segundos = 0;              // real time the check took
+    comprobador::Resultado resultado; // the checker's own verdict
 
     bool repeticiones_ganadas() const {
         if (repeticiones.empty()) return false;

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/pc.hpp"
+#include "platform/scancodes.hpp"
 
 namespace plat {
 
@@ -25,34 +26,29 @@ constexpr std::array<NamedKey, 27> kNamedKeys = {{
     {"Esc", 27},
     {"Backspace", 8},
     {"Tab", 9},
-    {"Up", ext(72)},
-    {"Down", ext(80)},
-    {"Left", ext(75)},
-    {"Right", ext(77)},
-    {"Home", ext(71)},
-    {"End", ext(79)},
-    {"PgUp", ext(73)},
-    {"PgDn", ext(81)},
-    {"Ins", ext(82)},
-    {"Del", ext(83)},
-    {"F1", ext(59)},
-    {"F2", ext(60)},
-    {"F3", ext(61)},
-    {"F4", ext(62)},
-    {"F5", ext(63)},
-    {"F6", ext(64)},
-    {"F7", ext(65)},
-    {"F8", ext(66)},
-    {"F9", ext(67)},
-    {"F10", ext(68)},
-    {"Ctrl-Left", ext(115)},
-    {"Ctrl-Right", ext(116)},
+    {"Up", ext(scan::kUp)},
+    {"Down", ext(scan::kDown)},
+    {"Left", ext(scan::kLeft)},
+    {"Right", ext(scan::kRight)},
+    {"Home", ext(scan::kHome)},
+    {"End", ext(scan::kEnd)},
+    {"PgUp", ext(scan::kPgUp)},
+    {"PgDn", ext(scan::kPgDn)},
+    {"Ins", ext(scan::kIns)},
+    {"Del", ext(scan::kDel)},
+    {"F1", ext(scan::kF1)},
+    {"F2", ext(scan::kF1 + 1)},
+    {"F3", ext(scan::kF1 + 2)},
+    {"F4", ext(scan::kF1 + 3)},
+    {"F5", ext(scan::kF1 + 4)},
+    {"F6", ext(scan::kF1 + 5)},
+    {"F7", ext(scan::kF1 + 6)},
+    {"F8", ext(scan::kF1 + 7)},
+    {"F9", ext(scan::kF1 + 8)},
+    {"F10", ext(scan::kF10)},
+    {"Ctrl-Left", ext(scan::kCtrlLeft)},
+    {"Ctrl-Right", ext(scan::kCtrlRight)},
 }};
-
-// Scan codes of the letter keys A..Z on the PC keyboard, which Alt keeps.
-constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                 31, 20, 22, 47, 17, 45, 21, 44};
 
 bool is_blank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -237,7 +233,7 @@ std::optional<uint16_t> key_by_name(std::string_view name) {
     for (const auto& k : kNamedKeys)
         if (k.name == name) return k.key;
     if (name.size() == 5 && name.substr(0, 4) == "Alt-" && name[4] >= 'A' && name[4] <= 'Z')
-        return ext(kLetterScan[static_cast<std::size_t>(name[4] - 'A')]);
+        return ext(scan::letter(name[4]));
     return std::nullopt;
 }
 
@@ -245,8 +241,8 @@ std::string key_token(uint16_t key) {
     for (const auto& k : kNamedKeys)
         if (k.key == key) return std::string(k.name);
     if (key & kExtended) {
-        for (std::size_t l = 0; l < kLetterScan.size(); ++l)
-            if (ext(kLetterScan[l]) == key) return std::string("Alt-") + static_cast<char>('A' + l);
+        for (char l = 'A'; l <= 'Z'; ++l)
+            if (ext(scan::letter(l)) == key) return std::string("Alt-") + l;
         return "scan:" + std::to_string(key & 0xFF);
     }
     if (key > 32 && key < 127 && key != '#' && key != '"')

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/pc.hpp"
+#include "platform/scancodes.hpp"
 
 namespace plat::term {
 
@@ -18,15 +19,6 @@ int typed(uint32_t cp) {
     return cp437_byte(static_cast<char32_t>(cp));
 }
 } // namespace
-
-uint8_t letter_scan(char c) {
-    // Scan codes of the letter keys, a to z.
-    static constexpr uint8_t kScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    if (c >= 'a' && c <= 'z') return kScan[c - 'a'];
-    if (c >= 'A' && c <= 'Z') return kScan[c - 'A'];
-    return 0;
-}
 
 void KeyDecoder::emit(uint16_t key) {
     if (count_ >= static_cast<int>(out_.size())) return;
@@ -100,8 +92,8 @@ void KeyDecoder::feed(uint8_t b) {
             state_ = State::Ss3;
         } else if (b == 0x1B) {
             emit(27); // the first ESC was a key of its own; the second may open a sequence
-        } else if (letter_scan(static_cast<char>(b)) != 0) {
-            emit(ext(letter_scan(static_cast<char>(b)))); // Alt+letter
+        } else if (scan::letter(static_cast<char>(b)) != 0) {
+            emit(ext(scan::letter(static_cast<char>(b)))); // Alt+letter
             state_ = State::Ground;
         } else {
             emit(27);
@@ -230,8 +222,8 @@ void KeyDecoder::csi_final(uint8_t f) {
         // A key reported by its code point (CSI code ; modifiers u).
         int code = p(0, -1);
         if (code < 0) return;
-        if (code < 128 && mod > 0 && (mod & 2) && letter_scan(static_cast<char>(code))) {
-            emit(ext(letter_scan(static_cast<char>(code))));
+        if (code < 128 && mod > 0 && (mod & 2) && scan::letter(static_cast<char>(code))) {
+            emit(ext(scan::letter(static_cast<char>(code))));
             return;
         }
         int k = typed(static_cast<uint32_t>(code));
@@ -314,10 +306,10 @@ void KeyDecoder::expire() {
     switch (state_) {
     case State::Esc: emit(27); break;
     case State::Ss3:
-        if (!in_param_) emit(ext(letter_scan('O'))); // ESC O alone is Alt+O
+        if (!in_param_) emit(ext(scan::letter('O'))); // ESC O alone is Alt+O
         break;
     case State::Csi:
-        if (first_) emit(ext(26)); // ESC [ alone is Alt+[
+        if (first_) emit(ext(scan::kAltLeftBracket)); // ESC [ alone is Alt+[
         break;
     default: break; // a sequence or a character cut short is dropped
     }

@@ -10,16 +10,6 @@
 
 namespace plat::term {
 
-// PC scan codes of the extended keys the decoder can produce.
-namespace scan {
-inline constexpr uint8_t kShiftTab = 15, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
-                         kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59,
-                         kF11 = 133, kF12 = 134, kCtrlLeft = 115, kCtrlRight = 116, kCtrl2 = 3;
-} // namespace scan
-
-// The PC scan code of a letter's key (Alt+letter delivers 0 and this code); 0 for others.
-uint8_t letter_scan(char c);
-
 class KeyDecoder {
   public:
     // utf8: the terminal sends UTF-8; otherwise bytes of 128 and above are Latin-1.

@@ -190,11 +190,4 @@ TEST(TerminalKeys, HostileBytesNeverBreakIt) {
         }
 }
 
-TEST(TerminalKeys, LetterScanCodes) {
-    EXPECT_EQ(plat::term::letter_scan('a'), 30);
-    EXPECT_EQ(plat::term::letter_scan('N'), 49);
-    EXPECT_EQ(plat::term::letter_scan('z'), 44);
-    EXPECT_EQ(plat::term::letter_scan('1'), 0);
-}
-
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/pc.hpp"
+#include "platform/scancodes.hpp"
 
 namespace plat::web {
 
@@ -23,20 +24,20 @@ constexpr Named kByKey[] = {
     {"Escape", 27},
     {"Esc", 27},
     {"Tab", 9},
-    {"ArrowUp", ext(72)},
-    {"ArrowDown", ext(80)},
-    {"ArrowLeft", ext(75)},
-    {"ArrowRight", ext(77)},
-    {"Up", ext(72)},
-    {"Down", ext(80)},
-    {"Left", ext(75)},
-    {"Right", ext(77)},
-    {"Home", ext(71)},
-    {"End", ext(79)},
-    {"PageUp", ext(73)},
-    {"PageDown", ext(81)},
-    {"Insert", ext(82)},
-    {"Delete", ext(83)},
+    {"ArrowUp", ext(scan::kUp)},
+    {"ArrowDown", ext(scan::kDown)},
+    {"ArrowLeft", ext(scan::kLeft)},
+    {"ArrowRight", ext(scan::kRight)},
+    {"Up", ext(scan::kUp)},
+    {"Down", ext(scan::kDown)},
+    {"Left", ext(scan::kLeft)},
+    {"Right", ext(scan::kRight)},
+    {"Home", ext(scan::kHome)},
+    {"End", ext(scan::kEnd)},
+    {"PageUp", ext(scan::kPgUp)},
+    {"PageDown", ext(scan::kPgDn)},
+    {"Insert", ext(scan::kIns)},
+    {"Delete", ext(scan::kDel)},
 };
 
 // The keypad by its `code`: its digits stay digits with Num Lock off too, as in the

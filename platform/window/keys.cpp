@@ -2,6 +2,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/pc.hpp"
+#include "platform/scancodes.hpp"
 
 namespace plat::win {
 
@@ -16,10 +17,6 @@ constexpr KeyMeaning key(uint16_t k) {
 constexpr KeyMeaning kIgnore{};
 constexpr KeyMeaning kText{KeyMeaning::Kind::Text, 0};
 constexpr KeyMeaning kFullscreen{KeyMeaning::Kind::Fullscreen, 0};
-
-// Scan codes of the letter keys a to z, which Alt+letter delivers after a 0.
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 // The keypad by position: its digits are digits whether Num Lock is on or off, as the
 // terminal's application keypad gives them.
@@ -66,29 +63,21 @@ int keypad(SDL_Keycode k) {
 // The extended keys (0 and a scan code on the PC), modifiers aside.
 int extended(SDL_Keycode k) {
     switch (k) {
-    case SDLK_UP: return 72;
-    case SDLK_DOWN: return 80;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    case SDLK_F1: return 59;
-    case SDLK_F2: return 60;
-    case SDLK_F3: return 61;
-    case SDLK_F4: return 62;
-    case SDLK_F5: return 63;
-    case SDLK_F6: return 64;
-    case SDLK_F7: return 65;
-    case SDLK_F8: return 66;
-    case SDLK_F9: return 67;
-    case SDLK_F10: return 68;
-    case SDLK_F12: return 134;
-    default: return -1;
+    case SDLK_UP: return scan::kUp;
+    case SDLK_DOWN: return scan::kDown;
+    case SDLK_LEFT: return scan::kLeft;
+    case SDLK_RIGHT: return scan::kRight;
+    case SDLK_HOME: return scan::kHome;
+    case SDLK_END: return scan::kEnd;
+    case SDLK_PAGEUP: return scan::kPgUp;
+    case SDLK_PAGEDOWN: return scan::kPgDn;
+    case SDLK_INSERT: return scan::kIns;
+    case SDLK_DELETE: return scan::kDel;
+    case SDLK_F12: return scan::kF12;
+    default: break;
     }
+    if (k >= SDLK_F1 && k <= SDLK_F10) return scan::kF1 + static_cast<int>(k - SDLK_F1);
+    return -1;
 }
 
 } // namespace
@@ -112,22 +101,22 @@ KeyMeaning key_meaning(const SDL_Keysym& k) {
     if (pad >= 0) return key(static_cast<uint16_t>(pad));
     if (c == SDLK_ESCAPE) return key(27);
     if (c == SDLK_BACKSPACE) return key(8);
-    if (c == SDLK_TAB) return key(shift ? ext(15) : 9);
+    if (c == SDLK_TAB) return key(shift ? ext(scan::kShiftTab) : 9);
     if (int e = extended(c); e >= 0) {
-        if (ctrl && c == SDLK_LEFT) return key(ext(115));
-        if (ctrl && c == SDLK_RIGHT) return key(ext(116));
+        if (ctrl && c == SDLK_LEFT) return key(ext(scan::kCtrlLeft));
+        if (ctrl && c == SDLK_RIGHT) return key(ext(scan::kCtrlRight));
         return key(ext(e));
     }
     const bool letter = c >= 'a' && c <= 'z';
     if (alt) {
-        if (letter) return key(ext(kLetterScan[c - 'a']));
-        if (c >= '1' && c <= '9') return key(ext(120 + (c - '1')));
-        if (c == '0') return key(ext(129));
+        if (letter) return key(ext(scan::letter(static_cast<char>(c))));
+        if (c >= '1' && c <= '9') return key(ext(scan::kAlt1 + (c - '1')));
+        if (c == '0') return key(ext(scan::kAlt0));
         return kIgnore;
     }
     if (ctrl && !any_alt) {
         if (letter) return key(static_cast<uint16_t>(c - 'a' + 1));
-        if (c == SDLK_SPACE) return key(ext(3));
+        if (c == SDLK_SPACE) return key(ext(scan::kCtrl2));
         if (c == SDLK_LEFTBRACKET) return key(27);
         return kIgnore;
     }

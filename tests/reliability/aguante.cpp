@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/play/juego.hpp"
+#include "platform/scancodes.hpp"
 #include "tests/support/reservas.hpp"
 
 namespace {
@@ -77,7 +78,7 @@ struct Azar : plat::Frontend {
     // Moves mostly; the pause, the password and ESC, which end or hold a run, rarely.
     uint16_t tecla() {
         static constexpr uint16_t kMovimientos[] = {
-            '4', '6', '6', '6', '8', '2', '7', '9', '9', 'x', plat::kExtended | 72};
+            '4', '6', '6', '6', '8', '2', '7', '9', '9', 'x', plat::kExtended | plat::scan::kUp};
         static constexpr uint16_t kRaras[] = {'p', 'c', 27};
         if (sacar() % 400 == 0) return kRaras[sacar() % 3];
         return kMovimientos[sacar() % (sizeof kMovimientos / sizeof kMovimientos[0])];

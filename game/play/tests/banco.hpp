@@ -22,6 +22,7 @@
 #include "game/play/juego.hpp"
 #include "platform/cp437.hpp"
 #include "platform/pc.hpp"
+#include "platform/scancodes.hpp"
 
 namespace banco {
 
@@ -78,10 +79,10 @@ struct Teclado : plat::Frontend {
         if (w == "Esc") return {27};
         if (w == "Enter") return {13};
         if (w == "Space") return {' '};
-        if (w == "Up") return {plat::kExtended | 0x48};
-        if (w == "Down") return {plat::kExtended | 0x50};
-        if (w == "Left") return {plat::kExtended | 0x4B};
-        if (w == "Right") return {plat::kExtended | 0x4D};
+        if (w == "Up") return {plat::kExtended | plat::scan::kUp};
+        if (w == "Down") return {plat::kExtended | plat::scan::kDown};
+        if (w == "Left") return {plat::kExtended | plat::scan::kLeft};
+        if (w == "Right") return {plat::kExtended | plat::scan::kRight};
         std::vector<uint16_t> v;
         for (unsigned char c : w) v.push_back(c);
         return v;

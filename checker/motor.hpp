@@ -1,0 +1,141 @@
+// The play engine as the search drives it: a stage in play whose state is saved and restored
+// as a plain copy, a scripted keyboard, and moves of one or two keys.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/play/juego.hpp"
+#include "platform/headless/keyscript.hpp"
+
+namespace quimbaro::comprobador {
+
+constexpr uint64_t kMs = 1000000;
+constexpr uint64_t kMinEspera = 200 * kMs; // the quickest a player presses key after key
+constexpr uint64_t kHolgura = 150 * kMs;   // after a move has ended, before the next key
+constexpr uint64_t kAgarre = 300 * kMs;    // "6" or "4" after "8", inside the jump's hold
+constexpr uint64_t kPrimera = 500 * kMs;   // the first key, after the stage is drawn
+constexpr uint64_t kPasos = 20000000;      // ticks one move may take at most
+
+inline uint64_t redondear_arriba(uint64_t ns, uint64_t paso) {
+    return (ns + paso - 1) / paso * paso;
+}
+
+std::string segundos(uint64_t ns); // "12.30 s"
+const char* causa(int16_t F);      // "fell", "drowned", ...
+
+// The stage as a one-stage campaign of files that live in memory.
+using Archivos = std::vector<std::pair<std::string, std::string_view>>;
+Archivos campana_de(std::string_view datos);
+
+// Keys at script times, let into the buffer at the first keyboard call or delay at or after
+// their time, as the headless front-end does. With a limit set, the run ends as the headless
+// one does: once the keys are all in and polls have found none for that long, or when the
+// program waits for a key.
+struct Teclado final : plat::Frontend {
+    std::vector<plat::ScriptKey> teclas;
+    std::size_t siguiente = 0;
+    uint64_t ocioso_max_ns = UINT64_MAX;
+    uint64_t ocioso_ns = 0;
+    void on_time(plat::Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
+    void on_wait(plat::Pc& pc, plat::Wait w) override {
+        while (siguiente < teclas.size() && teclas[siguiente].t_ns <= pc.now_ns &&
+               pc.push_key(teclas[siguiente].key))
+            ++siguiente;
+        if (ocioso_max_ns == UINT64_MAX || !entregadas() || w != plat::Wait::KeyPoll) return;
+        if (pc.key_waiting()) {
+            ocioso_ns = 0;
+            return;
+        }
+        ocioso_ns += pc.cost_ns[static_cast<int>(plat::Call::KeyPressed)];
+        if (ocioso_ns >= ocioso_max_ns) throw plat::RunEnd{3};
+    }
+    void need_key(plat::Pc&) override { throw plat::RunEnd{3}; }
+    void programar(plat::Pc& pc, std::vector<plat::ScriptKey> t) {
+        pc.flush_keys();
+        teclas = std::move(t);
+        siguiente = 0;
+        ocioso_ns = 0;
+    }
+    bool entregadas() const { return siguiente == teclas.size(); }
+};
+
+// Keys of one move: the first, and a second one pressed while the vertical jump holds.
+struct Accion {
+    uint8_t k1 = 0;
+    uint8_t k2 = 0; // 0: none
+};
+
+inline constexpr Accion kAcciones[] = {{'6', 0}, {'4', 0}, {'8', 0},   {'2', 0},
+                                       {'9', 0}, {'7', 0}, {'8', '6'}, {'8', '4'}};
+constexpr int kNumAcciones = static_cast<int>(std::size(kAcciones));
+
+// A stage in play between two ticks: all the tick changes, and the clock.
+struct Foto {
+    Momento m;
+    uint64_t reloj = 0;
+};
+
+uint64_t mezclar(uint64_t h, uint64_t v);
+// The grid, the figure and the suit.
+uint64_t huella_figura(const Momento& m);
+
+enum class Fin { Nodo, Gano, Murio, Prohibido, Atascado };
+
+class Motor {
+  public:
+    // Runs the one-stage campaign up to the stage's first tick; false, with the reason,
+    // when it never gets there.
+    bool preparar(std::string_view datos, int velocidad, std::string& motivo);
+
+    // The start with the mystery cells all walls or all trapdoors, balls flying or not.
+    Foto inicio(bool trampas, bool balas) const;
+
+    std::size_t estados() const { return estados_; }
+
+    // A move from a state: its keys at t (and the grab key kAgarre later), then the ticks
+    // until the next key is due. Sets espera to the wait the next key needs after this
+    // move's last key. With rapido, ticks that change nothing are skipped over.
+    // antes_de_tecla tells whether a death came before the move's first key.
+    Fin mover(Foto& f, const Accion& a, uint64_t t, uint64_t& espera, bool rapido,
+              bool* antes_de_tecla = nullptr);
+
+    // Plays a whole script from a start, as the stage run does; true when it wins, with the
+    // emulated time of the win in gano. The run ends hasta ns after the script's end.
+    bool jugar(const Foto& desde, const plat::KeyScript& guion, std::string& detalle,
+               uint64_t& gano, uint64_t hasta = 2000 * kMs);
+
+    // The state the last move or play ended in (its death, say).
+    const Juego& juego() const { return g_; }
+
+  private:
+    std::string datos_;
+    Archivos campana_;
+    plat::Pc pc_;
+    Teclado teclado_;
+    Juego g_{pc_};
+    Foto inicio_{};
+    Foto antes_{};
+    uint64_t kp_ = 0;
+    std::size_t estados_ = 0;
+    bool misterio_[kCols + 2][kRows + 2]{};
+
+    void poner(const Foto& f) {
+        g_.momento() = f.m;
+        pc_.now_ns = f.reloj;
+        pc_.flush_keys();
+    }
+    void tomar(Foto& f) const {
+        f.m = g_.momento();
+        f.reloj = pc_.now_ns;
+    }
+    bool es_misterio(int x, int y) const {
+        return x >= 1 && x <= kCols && y >= 1 && y <= kRows && misterio_[x][y];
+    }
+    bool prohibido() const;
+    bool quieto() const;
+};
+
+} // namespace quimbaro::comprobador

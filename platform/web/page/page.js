@@ -584,26 +584,26 @@
   }
 
   // Deleting asks first, in the page's own dialog (the browser's would stop the editor).
-  var deleting = null;
+  // The name asked about is the one deleted, whatever a closing dialog reports later.
   function askDelete(n) {
-    var d = $('delete-dialog');
-    deleting = n;
     $('delete-name').textContent = shown(n);
-    d.returnValue = '';
-    d.showModal();
+    $('delete-dialog').dataset.name = n;
+    $('delete-dialog').showModal();
+  }
+  function deleteStored(n) {
+    try {
+      Module.FS.unlink(home + '/' + n);
+      say('«' + shown(n) + '» se borró del navegador.');
+    } catch (e) {
+      say('No se pudo borrar «' + shown(n) + '».', true);
+    }
+    persist();
   }
   if ($('delete-dialog')) {
-    $('delete-dialog').addEventListener('close', function () {
-      var n = deleting;
-      deleting = null;
-      if ($('delete-dialog').returnValue !== 'yes' || n === null) return;
-      try {
-        Module.FS.unlink(home + '/' + n);
-        say('«' + shown(n) + '» se borró del navegador.');
-      } catch (e) {
-        say('No se pudo borrar «' + shown(n) + '».', true);
-      }
-      persist();
+    $('delete-yes').addEventListener('click', function () {
+      var d = $('delete-dialog');
+      if (d.open && d.dataset.name) deleteStored(d.dataset.name);
+      d.dataset.name = '';
     });
   }
 

@@ -80,6 +80,46 @@ inline constexpr int kKeyBuffer = 16;
 inline constexpr int kFont8x8 = 256;
 inline constexpr int kStartMode = 3; // 80 x 25 colour text
 
+// A rectangle of the pixel screen: columns x0 .. x1 - 1 of rows y0 .. y1 - 1.
+struct GfxRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
+    bool contains(const GfxRect& r) const {
+        return r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1;
+    }
+    bool operator==(const GfxRect&) const = default;
+};
+// The smallest rectangle holding both (either may be empty).
+GfxRect united(const GfxRect& a, const GfxRect& b);
+
+// Where the pixel screen changed: a few rectangles that together hold every pixel whose
+// colour changed. Few, so that a presenter sends a handful of pictures; more than one, so
+// that the screensaver's two squares far apart stay two small boxes instead of the screen
+// between them. A rectangle beyond kMax joins the pair whose union wastes the least area.
+struct GfxDamage {
+    static constexpr int kMax = 4;
+    std::array<GfxRect, kMax> rects{};
+    int count = 0;
+    bool empty() const { return count == 0; }
+    void clear() { count = 0; }
+    void add(const GfxRect& r); // r lies on the screen
+    // One pixel: it grows a rectangle it touches, as a line drawn dot by dot does.
+    void add_pixel(int x, int y) {
+        for (int i = 0; i < count; ++i) {
+            GfxRect& b = rects[static_cast<std::size_t>(i)];
+            if (x >= b.x0 - 1 && x <= b.x1 && y >= b.y0 - 1 && y <= b.y1) {
+                if (x < b.x0) b.x0 = x;
+                if (x >= b.x1) b.x1 = x + 1;
+                if (y < b.y0) b.y0 = y;
+                if (y >= b.y1) b.y1 = y + 1;
+                return;
+            }
+        }
+        add({x, y, x + 1, y + 1});
+    }
+};
+
 // Key codes in the keyboard buffer: 0..255 a plain character; kExtended | scan an extended key.
 inline constexpr uint16_t kExtended = 0x100;
 
@@ -170,7 +210,15 @@ struct Pc {
     bool graphics = false;
     std::array<uint8_t, kGfxW * kGfxH> pixels{};
     uint8_t gcolor = 15;
-    uint64_t gfx_version = 0;
+    uint64_t gfx_version = 0; // bumped when a pixel changes colour and by INITGRAPH
+    // The pixels changed since the presenter last took them (INITGRAPH: the whole screen).
+    // One presenter takes them, after which they count from its picture.
+    GfxDamage gfx_damage;
+    GfxDamage take_gfx_damage() {
+        GfxDamage d = gfx_damage;
+        gfx_damage.clear();
+        return d;
+    }
     void INITGRAPH();
     void CLOSEGRAPH();
     void SETCOLOR(int c);

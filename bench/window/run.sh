@@ -19,6 +19,7 @@ done
 make_campaign "$WORK/still"
 make_campaign "$WORK/cannon" cannon
 start_x 1024x768
+export XSERVER_PID=$XPID
 echo "# in a window of 640 x 480 on Xvfb, a stage without a cannon"
 "$bench" "$WORK/still" "$QUIMBARO_BIN" still | sed 's/^/still_stage /'
 echo "# a stage with one cannon"

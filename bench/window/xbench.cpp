@@ -41,10 +41,10 @@ void sleep_s(double s) {
     usleep(static_cast<useconds_t>(s * 1e6));
 }
 
-// CPU time of every thread of the program so far, to the nanosecond.
-double cpu_s() {
+// CPU time of every thread of a process so far (the program's by default), to the nanosecond.
+double cpu_s(pid_t pid = g_pid) {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/task", g_pid);
+    std::snprintf(path, sizeof path, "/proc/%d/task", pid);
     DIR* dir = opendir(path);
     if (!dir) return 0;
     unsigned long long total = 0;
@@ -61,11 +61,18 @@ double cpu_s() {
     return static_cast<double>(total) / 1e9;
 }
 
-void measure(const char* what, double seconds) {
-    double c0 = cpu_s(), t0 = now_s();
+// The X server, when run.sh names it: its work (copying what the window sends) is printed
+// beside the program's where the program sends pictures all the time.
+pid_t g_xserver = -1;
+
+void measure(const char* what, double seconds, bool with_server = false) {
+    with_server = with_server && g_xserver > 0;
+    double c0 = cpu_s(), x0 = with_server ? cpu_s(g_xserver) : 0, t0 = now_s();
     sleep_s(seconds);
     double dt = now_s() - t0;
-    std::printf("cpu_%s %.2f %%\n", what, 100.0 * (cpu_s() - c0) / dt);
+    std::printf("cpu_%s %.2f %%", what, 100.0 * (cpu_s() - c0) / dt);
+    if (with_server) std::printf(" (X server %.2f %%)", 100.0 * (cpu_s(g_xserver) - x0) / dt);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -135,6 +142,7 @@ int main(int argc, char** argv) {
         std::perror(argv[2]);
         return 2;
     }
+    if (const char* x = std::getenv("XSERVER_PID")) g_xserver = std::atoi(x);
     g_d = XOpenDisplay(nullptr);
     if (!g_d) {
         std::fprintf(stderr, "window_xbench: no display\n");
@@ -226,10 +234,15 @@ int main(int argc, char** argv) {
     sleep_s(1.0);
     measure("paused", 6);
     while (floor_lit() > 64 && now_s() - p0 < 30) sleep_s(0.005);
-    if (floor_lit() <= 64)
+    if (floor_lit() <= 64) {
         std::printf("pause_to_screensaver %.2f s\n", now_s() - p0);
-    else
+        std::fflush(stdout);
+        // The screensaver's squares, beside the pause's poll above as the floor.
+        sleep_s(0.5);
+        measure("screensaver", 8, true);
+    } else {
         std::printf("pause_to_screensaver none\n");
+    }
     std::fflush(stdout);
     keys("x");
     sleep_s(1.5);

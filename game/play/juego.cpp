@@ -45,7 +45,7 @@ void DOS(Juego& g) {
     if (q(g, g.X, g.Y) != kAgua) pc.WRITE(1);
     if (!muerto) TRAMPA(g);
     if (g.G == 'p') PAUSA(g);
-    if (g.G == 'c') CLAVE(g);
+    if (g.G == 'c' && !g.sin_clave) CLAVE(g);
     // A ball in the cell left of the figure hits it too (a ball of column 0 never flies).
     for (g.Z5 = 1; g.Z5 <= g.Z3; ++g.Z5)
         if (g.Z1[g.Z5] >= 1 && g.Z1[g.Z5] == g.X - 1 && g.Z2[g.Z5] == g.Y) {

@@ -97,6 +97,7 @@ struct Juego : Momento {
     std::array<std::string, kMaxStages + 1> P;  // the name bound to each stage file variable
     int16_t ULT = 0;
     int N = 0; // number of stages played: VUELTAS rounded, limited to the names read and 100
+    bool sin_clave = false; // one stage played alone: no campaign for a password to jump in
 
     // Mystery cells' draw.
     int16_t NUM = 0;

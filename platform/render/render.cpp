@@ -134,6 +134,21 @@ void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out,
         for (int y = c.y; y < c.y + c.h; ++y) std::fill_n(row_at(y) + c.x, c.w, c.colour);
 }
 
+void render_rect(const Pc& pc, GfxRect r, IndexedImage& out) {
+    if (!pc.graphics || out.width != kGfxW || out.height != kGfxH ||
+        out.pixels.size() != pc.pixels.size())
+        return;
+    r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, kGfxW), std::min(r.y1, kGfxH)};
+    if (r.empty()) return;
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::size_t at = static_cast<std::size_t>(y) * kGfxW + static_cast<std::size_t>(r.x0);
+        std::transform(pc.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                       pc.pixels.begin() + static_cast<std::ptrdiff_t>(at) + (r.x1 - r.x0),
+                       out.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](uint8_t p) { return static_cast<uint8_t>(p & 15); });
+    }
+}
+
 CursorBox cursor_box(const Pc& pc, const Fonts& fonts) {
     int rows = std::clamp(pc.rows, 1, kMaxRows);
     if (pc.graphics || !pc.cursor_visible || pc.cx < 1 || pc.cx > kCols || pc.cy < 1 ||

@@ -75,4 +75,10 @@ void render(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out);
 // those.
 void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to);
 
+// The pixel screen's rectangle r (clipped to the screen) drawn again into out, which holds the
+// 640 x 480 picture already; the rest of out is kept. In text mode, or when out is of another
+// size, it does nothing. A front-end that takes the pixel screen's changed rectangles draws
+// only those.
+void render_rect(const Pc& pc, GfxRect r, IndexedImage& out);
+
 } // namespace plat

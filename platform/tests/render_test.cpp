@@ -201,6 +201,45 @@ TEST(Render, RowsDrawnAgainMatchTheWholePicture) {
     }
 }
 
+// Drawing again only a rectangle of the pixel screen gives that part of the whole picture and
+// keeps the rest.
+TEST(Render, RectangleDrawnAgainMatchesTheWholePicture) {
+    Pc pc;
+    pc.fe = nullptr;
+    pc.graphics = true;
+    for (std::size_t i = 0; i < pc.pixels.size(); ++i) pc.pixels[i] = static_cast<uint8_t>(i % 13);
+    IndexedImage old;
+    render(pc, console_fonts(), {}, old);
+    for (std::size_t i = 0; i < pc.pixels.size(); ++i)
+        pc.pixels[i] = static_cast<uint8_t>((i * 7 + i / kGfxW) % 16 | 0x30);
+    IndexedImage whole;
+    render(pc, console_fonts(), {}, whole);
+    const GfxRect rects[] = {{10, 20, 74, 84},     {0, 0, kGfxW, kGfxH}, {-5, -5, 3, 2},
+                             {600, 470, 700, 900}, {639, 0, 640, 480},   {30, 30, 30, 90},
+                             {50, 60, 40, 70}};
+    for (const GfxRect& r : rects) {
+        IndexedImage img = old;
+        render_rect(pc, r, img);
+        ASSERT_EQ(img.pixels.size(), whole.pixels.size());
+        int wrong = 0;
+        for (int y = 0; y < kGfxH; ++y)
+            for (int x = 0; x < kGfxW; ++x) {
+                bool inside = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+                wrong += at(img, x, y) != at(inside ? whole : old, x, y);
+            }
+        EXPECT_EQ(wrong, 0) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+    }
+    IndexedImage other{kCols * 8, 25 * 16, std::vector<uint8_t>(kCols * 8 * 25 * 16, 9)};
+    render_rect(pc, {0, 0, kGfxW, kGfxH}, other);
+    IndexedImage text = old;
+    pc.graphics = false;
+    render_rect(pc, {0, 0, kGfxW, kGfxH}, text);
+    EXPECT_TRUE(std::all_of(other.pixels.begin(), other.pixels.end(), [](uint8_t p) {
+        return p == 9;
+    })) << "a picture of another size is left alone";
+    EXPECT_EQ(text.pixels, old.pixels) << "the text screen has no pixel screen to draw";
+}
+
 TEST(Look, PhasesOfTheBlinkAndTheCursor) {
     struct Case {
         uint64_t ns;

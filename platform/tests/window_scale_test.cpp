@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/window/scale.hpp"
@@ -87,3 +88,39 @@ TEST(WindowScale, ScaledPixelsComeFromTheirSourcePixels) {
 }
 
 } // namespace
+
+// A changed rectangle of the source, enlarged only where it reaches (rows_reached on both
+// axes), leaves the output as enlarging the whole source again would.
+TEST(WindowScale, ChangedRectangleEnlargedAloneMatchesTheWhole) {
+    struct Case {
+        int src_w, src_h, out_w, out_h;
+        int x0, y0, x1, y1; // the changed source rectangle
+    };
+    const Case cases[] = {
+        {640, 480, 640, 480, 10, 20, 74, 84},    {640, 480, 1280, 960, 500, 380, 561, 441},
+        {640, 400, 800, 600, 0, 0, 9, 7},        {640, 480, 333, 250, 630, 470, 640, 480},
+        {640, 480, 1000, 750, 101, 33, 102, 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h));
+        Axis cols = make_axis(c.src_w, c.out_w), rows = make_axis(c.src_h, c.out_h);
+        std::vector<uint32_t> src(static_cast<std::size_t>(c.src_w) * c.src_h);
+        for (std::size_t i = 0; i < src.size(); ++i)
+            src[i] = 0xFF000000u | static_cast<uint32_t>(i % 7) * 0x252525u;
+        std::vector<uint32_t> out(static_cast<std::size_t>(c.out_w) * c.out_h), whole(out.size());
+        plat::win::scale_rows(src.data(), c.src_w, cols, rows, out.data(), c.out_w, 0, c.out_h);
+        for (int y = c.y0; y < c.y1; ++y)
+            for (int x = c.x0; x < c.x1; ++x)
+                src[static_cast<std::size_t>(y) * c.src_w + x] =
+                    0xFF00FF00u | static_cast<uint32_t>(x * 3 + y);
+        int ox0, ox1, oy0, oy1;
+        plat::win::rows_reached(cols, c.x0, c.x1, ox0, ox1);
+        plat::win::rows_reached(rows, c.y0, c.y1, oy0, oy1);
+        EXPECT_LT(ox0, ox1);
+        EXPECT_LT(oy0, oy1);
+        plat::win::scale_rect(src.data(), c.src_w, cols, rows, out.data(), c.out_w, ox0, ox1, oy0,
+                              oy1);
+        plat::win::scale_rows(src.data(), c.src_w, cols, rows, whole.data(), c.out_w, 0, c.out_h);
+        EXPECT_TRUE(out == whole);
+    }
+}

@@ -51,7 +51,14 @@ inline uint32_t mix(uint32_t a, uint32_t b, uint32_t wa) {
 
 void scale_rows(const uint32_t* src, int src_w, const Axis& cols, const Axis& rows, uint32_t* out,
                 int out_pitch, int out_y0, int out_y1) {
-    const int out_w = static_cast<int>(cols.first.size());
+    scale_rect(src, src_w, cols, rows, out, out_pitch, 0, static_cast<int>(cols.first.size()),
+               out_y0, out_y1);
+}
+
+void scale_rect(const uint32_t* src, int src_w, const Axis& cols, const Axis& rows, uint32_t* out,
+                int out_pitch, int out_x0, int out_x1, int out_y0, int out_y1) {
+    out_x0 = std::max(out_x0, 0);
+    out_x1 = std::min(out_x1, static_cast<int>(cols.first.size()));
     out_y0 = std::max(out_y0, 0);
     out_y1 = std::min(out_y1, static_cast<int>(rows.first.size()));
     for (int y = out_y0; y < out_y1; ++y) {
@@ -60,7 +67,7 @@ void scale_rows(const uint32_t* src, int src_w, const Axis& cols, const Axis& ro
         const uint32_t* r0 = src + static_cast<std::size_t>(sy) * src_w;
         const uint32_t* r1 = wy < 256 ? r0 + src_w : r0;
         uint32_t* o = out + static_cast<std::size_t>(y) * out_pitch;
-        for (int x = 0; x < out_w; ++x) {
+        for (int x = out_x0; x < out_x1; ++x) {
             const int sx = cols.first[static_cast<std::size_t>(x)];
             const uint32_t wx = cols.share[static_cast<std::size_t>(x)];
             const int sx1 = wx < 256 ? sx + 1 : sx;

@@ -30,7 +30,11 @@ Axis make_axis(int src_n, int out_n);
 void scale_rows(const uint32_t* src, int src_w, const Axis& cols, const Axis& rows, uint32_t* out,
                 int out_pitch, int out_y0, int out_y1);
 
-// The output rows that source rows [y0, y1) reach.
+// The same for columns [out_x0, out_x1) of those rows only: what a changed rectangle reaches.
+void scale_rect(const uint32_t* src, int src_w, const Axis& cols, const Axis& rows, uint32_t* out,
+                int out_pitch, int out_x0, int out_x1, int out_y0, int out_y1);
+
+// The output rows that source rows [y0, y1) reach (columns alike, given the columns' axis).
 void rows_reached(const Axis& rows, int y0, int y1, int& out_y0, int& out_y1);
 
 } // namespace plat::win

@@ -66,6 +66,8 @@ class WindowFrontend final : public Frontend {
     Look look_now() const;
     int64_t next_look_ns() const;
     void present(Pc& pc);
+    bool present_changed_pixels(Pc& pc, Look look);
+    void frame_shown(Pc& pc, Look look);
     bool layout(int src_w, int src_h);
     void dump_frame(int w, int h);
     void toggle_fullscreen();
@@ -100,7 +102,6 @@ class WindowFrontend final : public Frontend {
     bool shown_cursor_ = false;
     int shown_cx_ = 0, shown_cy_ = 0;
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
-    std::vector<uint8_t> shown_pixels_;
     bool blink_matters_ = false, cursor_matters_ = false;
     Look shown_look_{};
     bool repaint_ = true; // the window needs drawing again (exposed, resized)
@@ -380,9 +381,7 @@ int64_t WindowFrontend::next_look_ns() const {
 
 bool WindowFrontend::same_as_shown(const Pc& pc) const {
     if (pc.graphics != shown_graphics_) return false;
-    if (pc.graphics)
-        return shown_pixels_.size() == pc.pixels.size() &&
-               std::equal(pc.pixels.begin(), pc.pixels.end(), shown_pixels_.begin());
+    if (pc.graphics) return pc.gfx_damage.empty(); // every frame takes the pixels' changes
     if (pc.rows != shown_rows_ || pc.cursor_visible != shown_cursor_ || pc.cx != shown_cx_ ||
         pc.cy != shown_cy_)
         return false;
@@ -428,6 +427,7 @@ void WindowFrontend::present(Pc& pc) {
     cursor_matters_ = !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols &&
                       pc.cy >= 1 && pc.cy <= pc.rows;
     Look look = look_now();
+    if (present_changed_pixels(pc, look)) return;
     // A text screen of the same size is drawn again only in its rows that changed, blink or
     // hold the cursor: a ball's step or the cursor's blink is one row.
     bool rows_only =
@@ -500,22 +500,63 @@ void WindowFrontend::present(Pc& pc) {
     }
 
     std::swap(prev_, img_);
+    frame_shown(pc, look);
+}
+
+// The pixel screen shown already, drawn again only in the rectangles where its pixels changed
+// (the screensaver's squares move by their edges) and only those sent to the display; false
+// when the frame must be drawn whole.
+bool WindowFrontend::present_changed_pixels(Pc& pc, Look look) {
+    if (repaint_ || !pc.graphics || !shown_graphics_ || !surface_ || !layout_valid_ ||
+        prev_.width != kGfxW || prev_.height != kGfxH || argb_.size() != prev_.pixels.size() ||
+        axes_src_w_ != kGfxW || axes_src_h_ != kGfxH)
+        return false;
+    const GfxDamage damage = pc.take_gfx_damage();
+    std::array<SDL_Rect, GfxDamage::kMax> sent{};
+    int n = 0;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), place_.w, place_.h, 32,
+                                                           place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!from) return false;
+    for (int i = 0; i < damage.count; ++i) {
+        const GfxRect& r = damage.rects[static_cast<std::size_t>(i)];
+        render_rect(pc, r, prev_);
+        for (int y = r.y0; y < r.y1; ++y)
+            for (std::size_t at = static_cast<std::size_t>(y) * kGfxW, x = at + r.x0, e = at + r.x1;
+                 x < e; ++x)
+                argb_[x] = lut_[prev_.pixels[x] & 15];
+        int ox0, ox1, oy0, oy1;
+        win::rows_reached(cols_, r.x0, r.x1, ox0, ox1);
+        win::rows_reached(rows_, r.y0, r.y1, oy0, oy1);
+        if (ox1 <= ox0 || oy1 <= oy0) continue;
+        win::scale_rect(argb_.data(), kGfxW, cols_, rows_, scaled_.data(), place_.w, ox0, ox1, oy0,
+                        oy1);
+        SDL_Rect part{ox0, oy0, ox1 - ox0, oy1 - oy0};
+        SDL_Rect& to = sent[static_cast<std::size_t>(n++)];
+        to = {place_.x + ox0, place_.y + oy0, part.w, part.h};
+        SDL_BlitSurface(from, &part, surface_, &to);
+    }
+    SDL_FreeSurface(from);
+    if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    frame_shown(pc, look);
+    return true;
+}
+
+// What the window shows now, for the next frame to compare with.
+void WindowFrontend::frame_shown(Pc& pc, Look look) {
+    pc.gfx_damage.clear(); // the frame holds every pixel drawn so far
     shown_version_ = pc.screen_version;
     shown_gfx_ = pc.gfx_version;
     shown_graphics_ = pc.graphics;
     shown_rows_ = pc.rows;
     shown_cursor_ = pc.cursor_visible;
     shown_cx_ = pc.cx, shown_cy_ = pc.cy;
-    if (pc.graphics)
-        shown_pixels_.assign(pc.pixels.begin(), pc.pixels.end());
-    else
-        shown_cells_ = pc.cells;
+    if (!pc.graphics) shown_cells_ = pc.cells;
     shown_look_ = look;
     repaint_ = false;
     next_frame_ns_ = mono_ns() + kFrameNs;
     frame_due_ = false;
     key_fresh_ = false;
-    if (!frames_dir_.empty()) dump_frame(w, h);
+    if (!frames_dir_.empty()) dump_frame(prev_.width, prev_.height);
 }
 
 // Test hook: the newest frame of each size and pair of blink phases, as the window holds it

@@ -484,7 +484,7 @@ def case_phone(site, work):
 def stage_link(b, name):
     """The bytes behind the page's download link of a saved stage, or None."""
     return b.eval("""(function () {
-        var a = Array.from(document.querySelectorAll('#stage-list a'))
+        var a = Array.from(document.querySelectorAll('#stage-list a[download]'))
             .find(function (a) { return a.download === %r; });
         if (!a) return null;
         return fetch(a.href).then(function (r) { return r.arrayBuffer(); }).then(function (b) {
@@ -552,10 +552,10 @@ def case_editor(site, work):
 
 def stored_lists(b):
     """The editor page's lists: (stages it opens, other stored files), each as shown."""
-    return b.eval("""[Array.from(document.querySelectorAll('#stage-list a'))
+    return b.eval("""[Array.from(document.querySelectorAll('#stage-list a[download]'))
                          .map(function (a) { return a.textContent; }),
                       document.getElementById('others').hidden ? [] :
-                      Array.from(document.querySelectorAll('#other-list a'))
+                      Array.from(document.querySelectorAll('#other-list a[download]'))
                          .map(function (a) { return a.textContent; })]""")
 
 
@@ -679,6 +679,55 @@ def case_hostile(site, work):
         wait_for("the program to start again", lambda: runs() == 4, 20)
         to_stage(b)
         assert b.eval("document.getElementById('builtin').hidden")
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
+def short_stage():
+    """A floor on row 23 and the start at column 76 of row 22: four steps right win it."""
+    rows = [b"0"] * 23
+    rows[21] = b"1" * 75 + b"3" + b"1" * 4
+    rows[22] = b"2" * 80
+    return b"".join(r + b"\r\n" for r in rows)
+
+
+def case_stage(site, work):
+    """A stage put into the editor page's storage is played alone from its "Jugar esta
+    etapa" link: at once, in the colours the link's page asks for, as the desktop's
+    quimbaro --stage shows it; four steps right win it and end the program normally."""
+    folder = os.path.join(work, "stage")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "etapa9.pas"), "wb") as f:
+        f.write(short_stage())
+    b = Browser()
+    try:
+        b.open(site.url("editor.html"))
+        b.wait_text("Activa el menú")
+        b.set_files("#files-input", [os.path.join(folder, "etapa9.pas")])
+        wait_for("the stage in the list", lambda: stage_link(b, "etapa9.pas"), 30)
+        href = b.eval("""(function () {
+            var li = Array.from(document.querySelectorAll('#stage-list li')).find(function (l) {
+                return l.querySelector('a').download === 'etapa9.pas'; });
+            var a = li && li.querySelector('a.play-stage');
+            return a ? a.textContent + '|' + a.getAttribute('href') : null; })()""")
+        assert href and href.startswith("Jugar esta etapa|"), href
+        b.open(site.url(href.split("|", 1)[1] + "&colores=nlpa&seed=4"))
+        wait_for("the stage at once", lambda: figure_column(b) == 76, 30)
+        assert canvas_size(b) == (640, 400), "no stage screen: %r" % (canvas_size(b),)
+        assert b.eval("window.quimbaro.attr(76, 22)") == 0x0E, "figure not yellow on black"
+
+        r = run_desktop(os.environ["QUIMBARO_BIN"], folder, "wait:100 snap\n", "--stage",
+                        "etapa9.pas", "--colors", "nlpa")
+        assert r.returncode == 3, r.stderr
+        with open(os.path.join(folder, "out.txt"), encoding="utf-8") as f:
+            desktop = [l for l in f.read().split("\n")[1:26]]
+        assert b.text().split("\n")[:25] == desktop, "the page shows another stage"
+
+        b.keys("6 6 6 6")
+        wait_for("the end line", lambda: b.eval("document.body.dataset.state") == "ended")
+        shown = b.eval("document.getElementById('ended-text').textContent")
+        assert shown == "El programa terminó.", shown
         check_no_console_errors(b)
     finally:
         b.close()

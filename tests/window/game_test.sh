@@ -3,7 +3,7 @@
 # title in the PC's colours, keys (the keypad's too) that walk on stage 1, and closing the
 # window ends the game with status 0. Each frame the window showed (before its enlargement) is
 # the headless front-end's picture of the same keys, pixel for pixel; at 640 x 480 the intro's
-# screenshot is that picture too.
+# screenshots, before and after a walk, are those pictures too.
 . "$(dirname "$0")/lib.sh"
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$QUIMBARO_BIN" --window 2>&1 </dev/null)
@@ -79,6 +79,26 @@ keys=$(grep -v '^#' "$WORK/rec.keys" | sed 's/wait:[0-9.]* //' | tr '\n' ' ')
 last=$(sed -n 's/^--- snap .* png=\(.*\)$/\1/p' "$WORK/rep.txt" | tail -1)
 [ -n "$last" ] && same "$WORK/$last" "$WORK/ref-5.png" && ok "the record replays to the same stage" ||
     fail "replay ends on $last: $([ -n "$last" ] && differ "$WORK/$last" "$WORK/ref-5.png") pixels differ"
+
+# Walking in the intro sends only the pixels that changed: the screen still shows the
+# picture of the same keys, at their recorded times, replayed headless.
+start "$WORK/game" "$QUIMBARO_BIN" --window --seed 5 --record "$WORK/walk.keys" ||
+    fail "no window for the walk"
+until_frame 640x480-b1-c0 "$WORK/ref-1.png" >/dev/null
+key Up Up Up Left Left
+end=$(($(date +%s) + TIMEOUT))
+while [ "$(grep -cE '^(wait:[0-9.]+ )?(Up|Left)$' "$WORK/walk.keys")" -lt 5 ] &&
+    [ "$(date +%s)" -lt "$end" ]; do sleep 0.05; done
+(cd "$WORK/game" && "$QUIMBARO_BIN" --headless --png --keys "$WORK/walk.keys" \
+    --out "$WORK/walk.txt" >/dev/null 2>&1)
+walk=$WORK/$(sed -n 's/^--- snap .* png=\(.*\)$/\1/p' "$WORK/walk.txt" | tail -1)
+[ -f "$walk" ] && ! same "$walk" "$WORK/ref-1.png" ||
+    fail "the walk's replay shows no other picture than the intro's first: $(cat "$WORK/walk.keys")"
+until_shot "$TIMEOUT" same "$WORK/s.png" "$walk" &&
+    ok "the intro's walk on screen = its headless replay" ||
+    fail "the walk: $(differ "$WORK/s.png" "$walk") pixels differ"
+"$CLOSE_BIN" "$WIN"
+exit_status
 
 # Started from a desktop: no terminal, a display, no option; the window opens by itself.
 start "$WORK/game" "$QUIMBARO_BIN" && ok "without a terminal the window opens by itself" ||

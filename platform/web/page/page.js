@@ -6,6 +6,13 @@
   var program = document.body.dataset.program; // "quimbaro" or "brevanto"
   var editor = program === 'brevanto';
   var home = editor ? '/etapas' : '/juego'; // the program's current folder
+  // The editor's stages, in the browser's storage: the game page plays one of them alone
+  // (index.html?etapa=NAME), read from the same storage.
+  var stages = '/etapas';
+  var storedStage = (function () {
+    var n = new URLSearchParams(location.search).get('etapa');
+    return !editor && n !== null && /^etapa[^\/\\\0]{0,240}\.pas$/.test(n) && n.indexOf('..') < 0 ? n : null;
+  })();
   var maxFileBytes = 1 << 20; // a stage file is under 2 KB; anything this big is not one
   var maxFiles = 200;
 
@@ -210,6 +217,11 @@
       var v = p.get(k);
       if (v !== null && /^[0-9]{1,20}$/.test(v)) a.push('--' + k, v);
     });
+    if (storedStage) {
+      a.push('--stage', stages + '/' + storedStage);
+      var c = p.get('colores');
+      if (c !== null && /^[a-z]{1,4}$/.test(c)) a.push('--colors', c);
+    }
     return a;
   }
 
@@ -548,7 +560,7 @@
       return n !== '.' && n !== '..' && !temporary(n);
     });
     names.sort(function (a, b) { return a.localeCompare(b, 'es', { numeric: true }); });
-    var stages = 0, rest = 0;
+    var nStages = 0, nOthers = 0;
     names.forEach(function (n) {
       var bytes;
       try {
@@ -570,17 +582,24 @@
       del.dataset.name = n;
       del.addEventListener('click', function () { askDelete(n); });
       li.appendChild(a);
-      li.appendChild(del);
       if (editorStage(n)) {
+        var play = document.createElement('a');
+        play.href = 'index.html?etapa=' + encodeURIComponent(n);
+        play.className = 'play-stage';
+        play.textContent = 'Jugar esta etapa';
+        li.appendChild(document.createTextNode(' '));
+        li.appendChild(play);
+        li.appendChild(del);
         list.appendChild(li);
-        stages++;
+        nStages++;
       } else {
+        li.appendChild(del);
         others.appendChild(li);
-        rest++;
+        nOthers++;
       }
     });
-    if (!stages) list.textContent = 'ninguna todavía';
-    $('others').hidden = rest === 0;
+    if (!nStages) list.textContent = 'ninguna todavía';
+    $('others').hidden = nOthers === 0;
   }
 
   // Deleting asks first, in the page's own dialog (the browser's would stop the editor).
@@ -636,6 +655,15 @@
             if (/^\.guardando-/.test(n) || n === '.llegando') FS.unlink(home + '/' + n);
           });
           Module.removeRunDependency('etapas');
+        });
+      }
+      if (storedStage) {
+        FS.mkdir(stages);
+        FS.mount(FS.filesystems.IDBFS, {}, stages);
+        Module.addRunDependency('etapa');
+        FS.syncfs(true, function (err) {
+          if (err) say('No se pudieron leer las etapas del navegador: ' + err, true);
+          Module.removeRunDependency('etapa');
         });
       }
       FS.chdir(home);

@@ -1,0 +1,245 @@
+// The pixel screen's changed region: what a presenter takes must hold every pixel that changed
+// colour, and stay tight around them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/pc.hpp"
+
+using namespace plat;
+
+namespace {
+
+struct Cambios {
+    std::vector<std::pair<int, int>> pixeles; // (x, y) of every pixel whose colour changed
+    GfxRect caja;                             // their bounding box
+};
+
+Cambios cambios(const std::array<uint8_t, kGfxW * kGfxH>& antes, const Pc& pc) {
+    Cambios c;
+    for (int y = 0; y < kGfxH; ++y)
+        for (int x = 0; x < kGfxW; ++x) {
+            auto i = static_cast<std::size_t>(y * kGfxW + x);
+            if (antes[i] == pc.pixels[i]) continue;
+            c.pixeles.emplace_back(x, y);
+            c.caja = united(c.caja, {x, y, x + 1, y + 1});
+        }
+    return c;
+}
+
+bool cubre(const GfxDamage& d, int x, int y) {
+    for (int i = 0; i < d.count; ++i)
+        if (d.rects[static_cast<std::size_t>(i)].contains({x, y, x + 1, y + 1})) return true;
+    return false;
+}
+
+long area(const GfxDamage& d) {
+    long a = 0;
+    for (int i = 0; i < d.count; ++i) a += d.rects[static_cast<std::size_t>(i)].area();
+    return a;
+}
+
+struct PcGrafico : ::testing::Test {
+    NullFrontend fe;
+    Pc pc;
+    PcGrafico() {
+        pc.fe = &fe;
+        pc.INITGRAPH();
+        pc.take_gfx_damage();
+    }
+};
+
+} // namespace
+
+// One shape at a time: its changed pixels come back as exactly their bounding box, and what
+// changes nothing (the same colour again, off the screen) comes back as nothing.
+TEST_F(PcGrafico, OneShapeGivesTheBoxOfThePixelsItChanged) {
+    using Dibujo = std::function<void(Pc&)>;
+    struct Case {
+        const char* nombre;
+        Dibujo antes, dibujo;
+    };
+    auto nada = [](Pc&) {};
+    const Case casos[] = {
+        {"a pixel", nada, [](Pc& p) { p.PUTPIXEL(100, 50, 4); }},
+        {"the last corner", nada, [](Pc& p) { p.PUTPIXEL(639, 479, 9); }},
+        {"off the screen", nada,
+         [](Pc& p) {
+             p.PUTPIXEL(-1, 0, 4);
+             p.PUTPIXEL(640, 10, 4);
+             p.PUTPIXEL(10, 480, 4);
+         }},
+        {"the same colour", [](Pc& p) { p.PUTPIXEL(5, 5, 4); },
+         [](Pc& p) {
+             p.PUTPIXEL(5, 5, 4);
+             p.PUTPIXEL(5, 5, 20); // colours are taken modulo 16
+         }},
+        {"black on black", nada,
+         [](Pc& p) {
+             p.SETCOLOR(0);
+             p.LINE(0, 0, 639, 479);
+             p.CIRCLE(320, 240, 100);
+             p.PUTPIXEL(7, 7, 0);
+         }},
+        {"a slanting line", nada,
+         [](Pc& p) {
+             p.SETCOLOR(2);
+             p.LINE(9, 7, 5, 5);
+         }},
+        {"a line past the left edge", nada,
+         [](Pc& p) {
+             p.SETCOLOR(3);
+             p.LINE(-50, 10, 20, 10);
+         }},
+        {"a line through the whole screen", nada,
+         [](Pc& p) {
+             p.SETCOLOR(3);
+             p.LINE(321, -32000, 321, 32000);
+         }},
+        {"a line half over its own colour",
+         [](Pc& p) {
+             p.SETCOLOR(2);
+             p.LINE(0, 100, 100, 100);
+         },
+         [](Pc& p) { p.LINE(50, 100, 200, 100); }},
+        {"a line erasing another",
+         [](Pc& p) {
+             p.SETCOLOR(5);
+             p.LINE(10, 300, 10, 360);
+         },
+         [](Pc& p) {
+             p.SETCOLOR(0);
+             p.LINE(10, 250, 10, 330);
+         }},
+        {"a circle", nada,
+         [](Pc& p) {
+             p.SETCOLOR(1);
+             p.CIRCLE(100, 200, 10);
+         }},
+        {"a circle over the top left corner", nada,
+         [](Pc& p) {
+             p.SETCOLOR(1);
+             p.CIRCLE(0, 0, 30);
+         }},
+        {"a circle larger than the screen", nada,
+         [](Pc& p) {
+             p.SETCOLOR(1);
+             p.CIRCLE(320, 240, 30000);
+         }},
+        {"a circle drawn again",
+         [](Pc& p) {
+             p.SETCOLOR(1);
+             p.CIRCLE(300, 240, 40);
+         },
+         [](Pc& p) { p.CIRCLE(300, 240, 40); }},
+        {"a circle moved one pixel",
+         [](Pc& p) {
+             p.SETCOLOR(1);
+             p.CIRCLE(300, 240, 40);
+         },
+         [](Pc& p) {
+             p.SETCOLOR(0);
+             p.CIRCLE(300, 240, 40);
+             p.SETCOLOR(1);
+             p.CIRCLE(301, 240, 40);
+         }},
+    };
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pc.INITGRAPH();
+        c.antes(pc);
+        pc.take_gfx_damage();
+        auto antes = pc.pixels;
+        uint64_t version = pc.gfx_version;
+        c.dibujo(pc);
+        Cambios cam = cambios(antes, pc);
+        GfxDamage d = pc.take_gfx_damage();
+        EXPECT_TRUE(pc.gfx_damage.empty()) << "taking clears";
+        if (cam.pixeles.empty()) {
+            EXPECT_TRUE(d.empty());
+            EXPECT_EQ(pc.gfx_version, version) << "nothing to show";
+            continue;
+        }
+        EXPECT_GT(pc.gfx_version, version);
+        ASSERT_EQ(d.count, 1);
+        EXPECT_EQ(d.rects[0], cam.caja);
+    }
+}
+
+TEST_F(PcGrafico, InitgraphChangesTheWholeScreen) {
+    pc.SETCOLOR(4);
+    pc.LINE(0, 0, 10, 0);
+    uint64_t version = pc.gfx_version;
+    pc.INITGRAPH();
+    GfxDamage d = pc.take_gfx_damage();
+    ASSERT_EQ(d.count, 1);
+    EXPECT_EQ(d.rects[0], (GfxRect{0, 0, kGfxW, kGfxH}));
+    EXPECT_GT(pc.gfx_version, version);
+    EXPECT_EQ(pc.pixels[5], 0);
+}
+
+// The screensaver's pattern: two squares far apart, each painting its leading column and row
+// dot by dot and blanking its trailing ones, several steps between two pictures. The region
+// holds every change and stays about the two squares' boxes, not the screen between them.
+TEST_F(PcGrafico, TwoMovingSquaresStayTwoSmallBoxes) {
+    constexpr int kLado = 61, kPasos = 8;
+    struct Cuadrado {
+        int x, y, dx, dy;
+    } cuadrados[] = {{20, 20, 1, 1}, {500, 380, -1, -1}};
+    // The squares drawn once, as they stand before the steps.
+    for (auto& q : cuadrados)
+        for (int y = q.y; y < q.y + kLado; ++y)
+            for (int x = q.x; x < q.x + kLado; ++x) pc.PUTPIXEL(x, y, 1 + (x * 7 + y) % 15);
+    pc.take_gfx_damage();
+    auto antes = pc.pixels;
+    for (int paso = 0; paso < kPasos; ++paso)
+        for (auto& q : cuadrados) {
+            const int col = q.dx > 0 ? q.x + kLado : q.x - 1, y0 = q.dy > 0 ? q.y : q.y - 1;
+            for (int i = 0; i <= kLado; ++i) pc.PUTPIXEL(col, y0 + i, 1 + (i + paso) % 15);
+            const int fila = q.dy > 0 ? q.y + kLado : q.y - 1, x0 = q.dx > 0 ? q.x : q.x - 1;
+            for (int i = 0; i <= kLado; ++i) pc.PUTPIXEL(x0 + i, fila, 1 + (i * 3) % 15);
+            pc.SETCOLOR(0);
+            const int cola_x = q.dx > 0 ? q.x - 1 : q.x + kLado;
+            const int cola_y = q.dy > 0 ? q.y - 1 : q.y + kLado;
+            pc.LINE(cola_x, q.y - 1, cola_x, q.y + kLado);
+            pc.LINE(q.x - 1, cola_y, q.x + kLado, cola_y);
+            q.x += q.dx, q.y += q.dy;
+        }
+    Cambios cam = cambios(antes, pc);
+    GfxDamage d = pc.take_gfx_damage();
+    ASSERT_FALSE(cam.pixeles.empty());
+    for (auto [x, y] : cam.pixeles) ASSERT_TRUE(cubre(d, x, y)) << x << "," << y;
+    // Each square's changes lie in its box grown by the steps and the edges around it.
+    const long caja = (kLado + kPasos + 2) * (kLado + kPasos + 2);
+    EXPECT_LE(area(d), 2 * caja) << [&] {
+        std::string s;
+        for (int i = 0; i < d.count; ++i) {
+            const GfxRect& r = d.rects[static_cast<std::size_t>(i)];
+            s += std::to_string(r.x0) + "," + std::to_string(r.y0) + " " + std::to_string(r.x1) +
+                 "," + std::to_string(r.y1) + "  ";
+        }
+        return s;
+    }();
+}
+
+// More separate changes than rectangles: they are joined, and every change is still held.
+TEST_F(PcGrafico, ScatteredPixelsAreJoinedWithoutLosingAny) {
+    const std::pair<int, int> puntos[] = {{0, 0},     {639, 0},   {0, 479}, {639, 479}, {320, 240},
+                                          {321, 241}, {100, 400}, {5, 250}, {600, 10}};
+    auto antes = pc.pixels;
+    for (auto [x, y] : puntos) pc.PUTPIXEL(x, y, 12);
+    pc.SETCOLOR(6);
+    pc.CIRCLE(200, 100, 20);
+    Cambios cam = cambios(antes, pc);
+    GfxDamage d = pc.take_gfx_damage();
+    EXPECT_EQ(d.count, GfxDamage::kMax);
+    for (auto [x, y] : cam.pixeles) EXPECT_TRUE(cubre(d, x, y)) << x << "," << y;
+    // The two neighbours at the centre grew one box, not two.
+    int centro = 0;
+    for (int i = 0; i < d.count; ++i) {
+        const GfxRect& r = d.rects[static_cast<std::size_t>(i)];
+        centro += r.contains({320, 240, 321, 241}) || r.contains({321, 241, 322, 242});
+    }
+    EXPECT_EQ(centro, 1);
+}

@@ -9,6 +9,7 @@ pictures and files. Exit code 77 when emscripten, Chromium or python3-websocket 
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,10 +30,21 @@ from browser import Browser, Site, Timeout, chromium_path, wait_for  # noqa: E40
 from pngread import read_png  # noqa: E402
 
 FIGURE = "☺"
-VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-       (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-       (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-       (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+
+def renderer_palette():
+    """The 16 colours as the one renderer defines them (kVgaPalette in render.cpp)."""
+    with open(os.path.join(src, "platform", "render", "render.cpp"), encoding="utf-8") as f:
+        text = f.read()
+    table = re.search(r"kVgaPalette\s*=\s*\{\{(.*?)\}\};", text, re.S)
+    byte = r"\s*(0x[0-9A-Fa-f]{2})\s*"
+    colours = re.findall(r"\{%s,%s,%s\}" % (byte, byte, byte), table.group(1) if table else "")
+    if len(colours) != 16:
+        raise AssertionError("no table of 16 colours in render.cpp")
+    return [tuple(int(v, 16) for v in c) for c in colours]
+
+
+VGA = renderer_palette()
 CURSOR_HALF_MS = 114.285714  # the PC's cursor: 8 of its 70 frames a second on, 8 off
 
 

@@ -429,7 +429,7 @@
   // reads half of one).
   function writeInto(dir, list) {
     list.forEach(function (f) {
-      var tmp = dir + '/.llegando';
+      var tmp = dir + '/.arriving';
       Module.FS.writeFile(tmp, f.data);
       Module.FS.rename(tmp, dir + '/' + f.name);
     });
@@ -652,7 +652,7 @@
           if (err) say('No se pudieron leer las etapas del navegador: ' + err, true);
           // A save cut short leaves its temporary file behind.
           FS.readdir(home).forEach(function (n) {
-            if (/^\.guardando-/.test(n) || n === '.llegando') FS.unlink(home + '/' + n);
+            if (/^\.saving-/.test(n) || n === '.arriving') FS.unlink(home + '/' + n);
           });
           Module.removeRunDependency('etapas');
         });

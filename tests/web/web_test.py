@@ -670,13 +670,12 @@ def case_hostile(site, work):
         b.set_files("#files-input", [os.path.join(folder, n) for n in
                                      ("etapas.dat", "etapa1.dat", "basura.pas")])
         wait_for("the program to start again", lambda: runs() == 3, 20)
-        said = wait_for("the missing stages named", lambda: "no se pueden jugar" in messages() and
-                        messages(), 10)
-        assert canvas_size(b) == (640, 480), "not said before the intro ended"
+        said = messages()  # already there as the program starts
         for part in ("«falta.pas» (línea 1, falta)", "«\\x1B[1m\\xA4\\x07.pas» (línea 3, falta)"):
             assert part in said, "%r not in %r" % (part, said)
         assert "basura" not in said and said.count("falta.pas") == 1, said
         assert b.eval("!document.getElementById('builtin').hidden"), "no way back offered"
+        wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
         b.key("Space")
         b.wait_text("Versi")
         b.keys("a l r c n")

@@ -77,8 +77,10 @@ std::vector<Caso> casos() {
          "todo paso adelante mata: 6 cae"},
         {"walled in", muro, Veredicto::Imposible, 39, 22, "a wall 22 cells high to its right",
          "una pared de 22 celdas de alto"},
-        {"a floor of mystery cells too wide to jump", misterio, Veredicto::Imposible, 0, 0,
-         "a mystery cell", "celda misteriosa"},
+        {"a floor of mystery cells too wide to jump", misterio, Veredicto::Imposible, 30, 22,
+         "16 mystery cells in the floor ahead (columns 31-46); every way on kills or steps by a "
+         "mystery cell: 6 steps by a mystery cell",
+         "16 celdas misteriosas adelante"},
         {"three mystery cells to jump over", saltable, Veredicto::Ganada},
         {"a pool crossed with the suit", piscina, Veredicto::Ganada},
         {"the same pool without a suit", sin_traje, Veredicto::Imposible, 29, 19,
@@ -279,5 +281,49 @@ TEST(Mostrar, PlaysTheScriptInTheFrontEndsPace) {
         } else {
             EXPECT_LT(m.segundos, 1.6); // typed at 1 s, seen at the next wait
         }
+    }
+}
+
+// A state is restored whole: a move from it ends the same whatever the engine ran before,
+// with balls flying, in water and with the suit.
+TEST(Motor, AMoveFromASavedStateEndsTheSameWhateverRanBefore) {
+    const std::string suelo(80, '#');
+    std::string agua = std::string(29, '#') + std::string(21, '~') + std::string(30, '#');
+    std::map<int, std::string> f = {{18, std::string(60, ' ') + "o"},
+                                    {19, "  S      t" + std::string(50, ' ') + "o"},
+                                    {20, agua},
+                                    {21, agua},
+                                    {22, agua},
+                                    {23, suelo}};
+    Motor b;
+    std::string motivo;
+    ASSERT_TRUE(b.preparar(etapa(f), 100, motivo)) << motivo;
+    Foto inicio = b.inicio(true, true);
+    // Walk right, picking up the suit, towards the pool and the balls.
+    std::vector<Foto> camino{inicio};
+    uint64_t t = inicio.reloj + kPrimera;
+    for (int i = 0; i < 30; ++i) {
+        Foto s = camino.back();
+        uint64_t espera = 0;
+        if (b.mover(s, Accion{'6', 0}, t, espera, false) != Fin::Nodo) break;
+        t += espera;
+        camino.push_back(s);
+    }
+    ASSERT_GT(camino.size(), 10u); // past the suit, until a ball or the water stops it
+    ASSERT_EQ(camino.back().m.TRAJE, 1);
+    for (std::size_t i = 0; i < camino.size(); i += 5) {
+        SCOPED_TRACE(i);
+        Foto una = camino[i], otra = camino[i];
+        uint64_t e1 = 0, e2 = 0;
+        const uint64_t cuando = camino[i].reloj + 300 * kMs;
+        Fin f1 = b.mover(una, Accion{'9', 0}, cuando, e1, false);
+        Foto ruido = camino[camino.size() - 1 - i];
+        uint64_t e3 = 0;
+        b.mover(ruido, Accion{'8', '4'}, ruido.reloj + 200 * kMs, e3, false);
+        Fin f2 = b.mover(otra, Accion{'9', 0}, cuando, e2, false);
+        EXPECT_EQ(f1, f2);
+        EXPECT_EQ(e1, e2);
+        EXPECT_TRUE(una.m == otra.m);
+        EXPECT_EQ(una.reloj, otra.reloj);
     }
 }

@@ -54,6 +54,9 @@
     var h = full ? window.innerHeight
                  : window.innerHeight - game.getBoundingClientRect().top - 20; // a message line
     if (beside) w -= keypad.offsetWidth + 8;
+    var panel = $('verdict'); // the editor's live verdict beside the screen (workbench.js)
+    game.classList.toggle('with-panel', !!panel && !panel.hidden);
+    if (panel && !panel.hidden) w -= panel.offsetWidth + 8;
     else if (pad) h -= keypad.offsetHeight;
     var s = Math.max(0.25, Math.min((w - 8) / 640, Math.max(h, 120) / 480));
     var cw = Math.floor(640 * s), ch = Math.floor(480 * s);

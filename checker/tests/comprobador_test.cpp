@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checker/motor.hpp"
+#include "checker/tests/patologicas.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "stage/tests/dibujo.hpp"
 
@@ -76,8 +77,10 @@ std::vector<Caso> casos() {
          "todo paso adelante mata: 6 cae"},
         {"walled in", muro, Veredicto::Imposible, 39, 22, "a wall 22 cells high to its right",
          "una pared de 22 celdas de alto"},
-        {"a floor of mystery cells too wide to jump", misterio, Veredicto::Imposible, 0, 0,
-         "a mystery cell", "celda misteriosa"},
+        {"a floor of mystery cells too wide to jump", misterio, Veredicto::Imposible, 30, 22,
+         "16 mystery cells in the floor ahead (columns 31-46); every way on kills or steps by a "
+         "mystery cell: 6 steps by a mystery cell",
+         "16 celdas misteriosas adelante"},
         {"three mystery cells to jump over", saltable, Veredicto::Ganada},
         {"a pool crossed with the suit", piscina, Veredicto::Ganada},
         {"the same pool without a suit", sin_traje, Veredicto::Imposible, 29, 19,
@@ -183,55 +186,15 @@ TEST(Repetir, SaysHowARunEnded) {
     }
 }
 
-namespace {
-
-// Stages an editor can draw that are hard on a search: cells drawn at random, with up to
-// fifty cannons (more are a layout error), mystery cells, water, and ledges every few rows
-// over a full floor, so that the figure roams wide.
-std::string patologica(uint32_t semilla, int canones, int misterio, int pared, int agua,
-                       int repisa) {
-    std::map<int, std::string> f;
-    uint32_t s = semilla;
-    auto azar = [&](int n) {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
-    };
-    int puestos = 0;
-    for (int y = 1; y <= 23; ++y) {
-        std::string fila(80, ' ');
-        for (auto& c : fila) {
-            const int r = azar(1000);
-            if (r < canones && puestos < 50)
-                c = 'o', ++puestos;
-            else if (r >= canones && r < canones + misterio)
-                c = '?';
-            else if (r >= canones + misterio && r < canones + misterio + pared)
-                c = '#';
-            else if (r >= canones + misterio + pared && r < canones + misterio + pared + agua)
-                c = '~';
-        }
-        if (y % repisa == 0)
-            for (std::size_t x = 0; x < 80; x += 1 + static_cast<std::size_t>(azar(3)))
-                fila[x] = '#';
-        f[y] = fila;
-    }
-    f[22][2] = 'S';
-    f[23] = std::string(80, '#');
-    return etapa(f);
-}
-
-} // namespace
-
 // However the stage is drawn, a slice does a bounded amount of work and returns, and the
 // check ends; progress only grows; a cancelled check is over at once.
 TEST(Comprobacion, SlicesStayBoundedOnPathologicalStages) {
-    const std::string etapas[] = {patologica(2, 20, 20, 60, 20, 3), patologica(3, 25, 0, 30, 0, 2),
-                                  patologica(1, 30, 100, 150, 50, 4),
-                                  patologica(5, 0, 0, 20, 0, 2)};
+    const std::string* etapas = quimbaro::comprobador::prueba::patologicas();
     constexpr std::size_t kTajada = 64;
     int mas_tajadas = 0;
-    for (const std::string& datos : etapas) {
-        SCOPED_TRACE(&datos - etapas);
+    for (int i = 0; i < quimbaro::comprobador::prueba::kPatologicas; ++i) {
+        SCOPED_TRACE(i);
+        const std::string& datos = etapas[i];
         ASSERT_FALSE(stage::hay_error(stage::revisar_formato(datos)));
         Comprobacion c(datos);
         std::size_t antes = 0;
@@ -318,5 +281,49 @@ TEST(Mostrar, PlaysTheScriptInTheFrontEndsPace) {
         } else {
             EXPECT_LT(m.segundos, 1.6); // typed at 1 s, seen at the next wait
         }
+    }
+}
+
+// A state is restored whole: a move from it ends the same whatever the engine ran before,
+// with balls flying, in water and with the suit.
+TEST(Motor, AMoveFromASavedStateEndsTheSameWhateverRanBefore) {
+    const std::string suelo(80, '#');
+    std::string agua = std::string(29, '#') + std::string(21, '~') + std::string(30, '#');
+    std::map<int, std::string> f = {{18, std::string(60, ' ') + "o"},
+                                    {19, "  S      t" + std::string(50, ' ') + "o"},
+                                    {20, agua},
+                                    {21, agua},
+                                    {22, agua},
+                                    {23, suelo}};
+    Motor b;
+    std::string motivo;
+    ASSERT_TRUE(b.preparar(etapa(f), 100, motivo)) << motivo;
+    Foto inicio = b.inicio(true, true);
+    // Walk right, picking up the suit, towards the pool and the balls.
+    std::vector<Foto> camino{inicio};
+    uint64_t t = inicio.reloj + kPrimera;
+    for (int i = 0; i < 30; ++i) {
+        Foto s = camino.back();
+        uint64_t espera = 0;
+        if (b.mover(s, Accion{'6', 0}, t, espera, false) != Fin::Nodo) break;
+        t += espera;
+        camino.push_back(s);
+    }
+    ASSERT_GT(camino.size(), 10u); // past the suit, until a ball or the water stops it
+    ASSERT_EQ(camino.back().m.TRAJE, 1);
+    for (std::size_t i = 0; i < camino.size(); i += 5) {
+        SCOPED_TRACE(i);
+        Foto una = camino[i], otra = camino[i];
+        uint64_t e1 = 0, e2 = 0;
+        const uint64_t cuando = camino[i].reloj + 300 * kMs;
+        Fin f1 = b.mover(una, Accion{'9', 0}, cuando, e1, false);
+        Foto ruido = camino[camino.size() - 1 - i];
+        uint64_t e3 = 0;
+        b.mover(ruido, Accion{'8', '4'}, ruido.reloj + 200 * kMs, e3, false);
+        Fin f2 = b.mover(otra, Accion{'9', 0}, cuando, e2, false);
+        EXPECT_EQ(f1, f2);
+        EXPECT_EQ(e1, e2);
+        EXPECT_TRUE(una.m == otra.m);
+        EXPECT_EQ(una.reloj, otra.reloj);
     }
 }

@@ -31,12 +31,17 @@ enum class Veredicto : uint8_t {
 };
 
 // Where a failed search got furthest: the column nearest the right edge that the figure
-// stood in, the cell, and what stops it there.
+// stood in, and what stops it there. The texts come in the report's English and in the
+// author's Spanish (code page 437, as the programs' own texts).
 struct Donde {
     bool conocido = false;
     int x = 0, y = 0;      // grid cell, 1-based
-    std::string celdas;    // the cells beside and ahead of it, in words
-    std::string obstaculo; // what stops it: in the way, or the cause of death every way on
+    std::string celdas;    // the cell, the cells beside and ahead of it
+    std::string obstaculo; // what stops it: every way on kills, or no move takes it on
+    std::string texto;     // "furthest reach: column 37, row 22, ...; every way on kills: ..."
+    std::string celdas_es; // the same in Spanish
+    std::string obstaculo_es;
+    std::string texto_es; // "Llega hasta la columna 37, fila 22, ...; todo paso ..."
 };
 
 struct Resultado {

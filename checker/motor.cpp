@@ -1,5 +1,6 @@
 #include "checker/motor.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,9 +48,18 @@ uint64_t mezclar(uint64_t h, uint64_t v) {
 }
 
 uint64_t huella_figura(const Momento& m) {
+    // Eight cells at a time: the grid is hashed once per state the search meets.
+    const auto* p = reinterpret_cast<const unsigned char*>(m.Q);
+    constexpr std::size_t n = sizeof m.Q;
     uint64_t h = 1469598103934665603ull;
-    const auto* p = reinterpret_cast<const uint8_t*>(m.Q);
-    for (std::size_t i = 0; i < sizeof m.Q; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     h = mezclar(h, static_cast<uint64_t>(m.X) << 8 | static_cast<uint8_t>(m.Y));
     return mezclar(h, static_cast<uint64_t>(m.TRAJE));
 }
@@ -102,6 +112,59 @@ Foto Motor::inicio(bool trampas, bool balas) const {
     return f;
 }
 
+void Motor::tic() {
+    const std::size_t antes = teclado_.siguiente;
+    const bool sin_tecla = !pc_.key_waiting();
+    DOS(g_);
+    if (!sin_tecla || antes != teclado_.siguiente || pc_.key_waiting()) {
+        previo_valido_ = repite_ = false;
+        return;
+    }
+    const Momento& m = g_.momento();
+    repite_ = false;
+    if (previo_valido_) {
+        const int dz4 = m.Z4 - previo_.Z4, dagua = m.AGUA - previo_.AGUA;
+        if ((dz4 == 0 || dz4 == 1) && (dagua == 0 || dagua == 1)) {
+            previo_.Z4 = m.Z4;
+            previo_.AGUA = m.AGUA;
+            if (previo_ == m) {
+                repite_ = true;
+                paso_ns_ = pc_.now_ns - previo_reloj_;
+                paso_z4_ = dz4;
+                paso_agua_ = dagua;
+            }
+        }
+    }
+    previo_ = m;
+    previo_reloj_ = pc_.now_ns;
+    previo_valido_ = true;
+}
+
+uint64_t Motor::saltar(uint64_t tope, uint64_t fin) {
+    if (!repite_ || paso_ns_ == 0) return 0;
+    const uint64_t ahora = pc_.now_ns;
+    // Tick i starts at ahora + i * paso and lets a due key in after its poll.
+    if (ahora + kp_ >= tope || ahora + paso_ns_ > fin) return 0;
+    uint64_t n = (tope - 1 - ahora - kp_) / paso_ns_ + 1;
+    if (fin != UINT64_MAX) n = std::min(n, (fin - ahora) / paso_ns_);
+    // The balls fly in the step that counts past 2000; the figure sinks past 5000.
+    if (paso_z4_ == 1) {
+        const int64_t z4 = g_.Z4;
+        n = std::min<uint64_t>(n, g_.Z3 >= 1
+                                      ? static_cast<uint64_t>(std::max<int64_t>(0, 2000 - z4))
+                                      : static_cast<uint64_t>(INT32_MAX - z4));
+    }
+    if (paso_agua_ == 1)
+        n = std::min<uint64_t>(n, static_cast<uint64_t>(std::max<int64_t>(0, 5000 - g_.AGUA)));
+    if (n == 0) return 0;
+    pc_.now_ns += n * paso_ns_;
+    g_.Z4 = static_cast<int32_t>(g_.Z4 + static_cast<int64_t>(n) * paso_z4_);
+    g_.AGUA = static_cast<int32_t>(g_.AGUA + static_cast<int64_t>(n) * paso_agua_);
+    previo_ = g_.momento();
+    previo_reloj_ = pc_.now_ns;
+    return n;
+}
+
 Fin Motor::mover(Foto& f, const Accion& a, uint64_t t, uint64_t& espera, bool rapido,
                  bool* antes_de_tecla) {
     ++estados_;
@@ -117,9 +180,15 @@ Fin Motor::mover(Foto& f, const Accion& a, uint64_t t, uint64_t& espera, bool ra
             tomar(f);
             return Fin::Nodo;
         }
-        bool probar_quieto = rapido && hecho;
-        if (probar_quieto) tomar(antes_);
-        DOS(g_);
+        if (repite_) {
+            // Without balls, a figure at rest waits for the next key with the clock alone.
+            if (rapido && hecho && paso_agua_ == 0) {
+                if (pc_.now_ns + kp_ < limite) pc_.now_ns = limite - kp_;
+                continue;
+            }
+            if (saltar(std::min(proxima_tecla(), hecho ? limite : UINT64_MAX)) > 0) continue;
+        }
+        tic();
         if (g_.F < 1) {
             if (antes_de_tecla) *antes_de_tecla = teclado_.siguiente == 0;
             return Fin::Murio;
@@ -131,9 +200,6 @@ Fin Motor::mover(Foto& f, const Accion& a, uint64_t t, uint64_t& espera, bool ra
             espera =
                 std::max(kMinEspera, redondear_arriba(pc_.now_ns - ultima + kHolgura, 100 * kMs));
             limite = ultima + espera;
-        } else if (probar_quieto && quieto()) {
-            // Nothing moves any more: the clock alone runs on to the next key.
-            if (pc_.now_ns + kp_ < limite) pc_.now_ns = limite - kp_;
         }
     }
     return Fin::Atascado;
@@ -145,7 +211,8 @@ bool Motor::jugar(const Foto& desde, const plat::KeyScript& guion, std::string& 
     teclado_.programar(pc_, guion.keys);
     uint64_t fin = guion.end_ns + hasta;
     for (uint64_t n = 0; n < 400000000; ++n) {
-        DOS(g_);
+        if (repite_ && saltar(proxima_tecla(), fin) > 0) continue;
+        tic();
         if (g_.F < 1) {
             detalle = std::string(causa(g_.F)) + " at " + segundos(pc_.now_ns);
             return false;
@@ -170,13 +237,6 @@ bool Motor::prohibido() const {
     const int x = g_.X, y = g_.Y;
     if (es_misterio(x, y + 1) || es_misterio(x - 1, y) || es_misterio(x + 1, y)) return true;
     return q(g_, x, y + 1) == kAgua && (es_misterio(x - 1, y + 1) || es_misterio(x + 1, y + 1));
-}
-
-bool Motor::quieto() const {
-    const Momento& a = g_.momento();
-    const Momento& b = antes_.m;
-    return a.X == b.X && a.Y == b.Y && a.F == b.F && a.TRAJE == b.TRAJE && a.AGUA == b.AGUA &&
-           std::memcmp(a.Q, b.Q, sizeof a.Q) == 0;
 }
 
 } // namespace quimbaro::comprobador

@@ -107,6 +107,11 @@ class Motor {
     bool jugar(const Foto& desde, const plat::KeyScript& guion, std::string& detalle,
                uint64_t& gano, uint64_t hasta = 2000 * kMs);
 
+    // Whether the stage file has a mystery cell there.
+    bool es_misterio(int x, int y) const {
+        return x >= 1 && x <= kCols && y >= 1 && y <= kRows && misterio_[x][y];
+    }
+
     // The state the last move or play ended in (its death, say).
     const Juego& juego() const { return g_; }
 
@@ -117,8 +122,16 @@ class Motor {
     Teclado teclado_;
     Juego g_{pc_};
     Foto inicio_{};
-    Foto antes_{};
     uint64_t kp_ = 0;
+    // The tick before, while it and the one after it read no key: when the later left all as
+    // it was but the clock and the counters, the ticks after it repeat it until a counter
+    // reaches its mark or a key is due, and are taken at once.
+    Momento previo_{};
+    uint64_t previo_reloj_ = 0;
+    bool previo_valido_ = false;
+    bool repite_ = false;
+    uint64_t paso_ns_ = 0; // the clock's step over a repeated tick
+    int paso_z4_ = 0, paso_agua_ = 0;
     std::size_t estados_ = 0;
     bool misterio_[kCols + 2][kRows + 2]{};
 
@@ -126,16 +139,21 @@ class Motor {
         g_.momento() = f.m;
         pc_.now_ns = f.reloj;
         pc_.flush_keys();
+        previo_valido_ = repite_ = false;
     }
     void tomar(Foto& f) const {
         f.m = g_.momento();
         f.reloj = pc_.now_ns;
     }
-    bool es_misterio(int x, int y) const {
-        return x >= 1 && x <= kCols && y >= 1 && y <= kRows && misterio_[x][y];
-    }
     bool prohibido() const;
-    bool quieto() const;
+    // One tick, noting whether it repeats the one before.
+    void tic();
+    // The repeated ticks that start before tope minus a poll and end by fin, taken at once;
+    // how many.
+    uint64_t saltar(uint64_t tope, uint64_t fin = UINT64_MAX);
+    uint64_t proxima_tecla() const {
+        return teclado_.entregadas() ? UINT64_MAX : teclado_.teclas[teclado_.siguiente].t_ns;
+    }
 };
 
 } // namespace quimbaro::comprobador

@@ -1,10 +1,53 @@
+#include <cstdio>
+#include <string_view>
+#include <unistd.h>
+
 #include "editor/editor.hpp"
 #include "platform/cli.hpp"
+#include "platform/data_folder.hpp"
 
 int main(int argc, char** argv) {
-    const plat::ProgramInfo info{"brevanto", "The stage editor of the quimbaro game.", "", 50};
+    const plat::ProgramInfo info{
+        "brevanto", "The stage editor of the quimbaro game.",
+        "Stage folder:\n"
+        "  --data-folder  work in the editor's own folder instead of the current one:\n"
+        "                 $XDG_DATA_HOME/brevanto, or ~/.local/share/brevanto, made when\n"
+        "                 missing (the menu entry starts the editor so)\n",
+        50};
+    // The menu's entry starts the editor in no folder of the user's choosing: it takes one of
+    // its own, and its window says which.
+    bool own_folder = false;
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--") {
+            for (; i < argc; ++i) argv[n++] = argv[i];
+            break;
+        }
+        if (std::string_view(argv[i]) == "--data-folder")
+            own_folder = true;
+        else
+            argv[n++] = argv[i];
+    }
+    argc = n;
+    argv[argc] = nullptr;
     plat::Options o;
     if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
+    if (own_folder) {
+        // The files named on the command line stay where they were named.
+        char here[4096];
+        if (::getcwd(here, sizeof here)) {
+            for (std::string* f : {&o.keys_file, &o.out_file, &o.record_file})
+                if (!f->empty() && *f != "-" && (*f)[0] != '/') *f = std::string(here) + "/" + *f;
+        }
+        std::string error;
+        auto folder = plat::user_data_folder("brevanto", error);
+        if (folder && ::chdir(folder->c_str()) != 0) error = "cannot enter " + *folder;
+        if (!folder || !error.empty()) {
+            std::fprintf(stderr, "brevanto: %s\n", error.c_str());
+            return 1;
+        }
+        o.title_detail = plat::shown_folder(*folder);
+    }
     plat::Pc pc;
     int code = 0;
     auto fe = plat::make_frontend(o, info, pc, code);

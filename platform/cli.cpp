@@ -125,15 +125,8 @@ int usage_error(const ProgramInfo& info, const std::string& what) {
 
 // A whole decimal number in lo..hi, digits only.
 std::optional<uint64_t> number(std::string_view s, uint64_t lo, uint64_t hi) {
-    if (s.empty() || s.size() > 20) return std::nullopt;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        auto d = static_cast<uint64_t>(c - '0');
-        if (v > (hi - d) / 10) return std::nullopt;
-        v = v * 10 + d;
-    }
-    if (v < lo) return std::nullopt;
+    auto v = parse_decimal(s, hi);
+    if (!v || *v < lo) return std::nullopt;
     return v;
 }
 

@@ -21,6 +21,7 @@ struct Options {
     std::optional<int> speed;      // --speed PERCENT
     std::string record_file;       // --record FILE (terminal)
     std::vector<std::string> rest; // program-specific arguments (e.g. --check FILE...)
+    std::string title_detail;      // said after the program's name in a window's title
 };
 
 struct ProgramInfo {

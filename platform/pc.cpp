@@ -76,7 +76,7 @@ void Frontend::run_program(Pc&, const std::string& path, const std::vector<std::
 
 Pc::Pc() {
     set_speed(100);
-    linea.reserve(255);
+    line.reserve(255);
     cells.fill(Cell{});
 }
 
@@ -201,7 +201,7 @@ void Pc::WRITE_NUM(long v) {
 }
 
 const std::string& Pc::READLN(std::size_t max) {
-    std::string& s = linea;
+    std::string& s = line;
     s.clear();
     if (max > s.capacity()) s.reserve(max);
     for (;;) {
@@ -510,13 +510,13 @@ bool Pc::rewrite(TextFile& t, const std::string& name, bool atomic) {
         // can also be written atomically, and the rename stays within one file system.
         auto slash = name.rfind('/');
         std::string temp =
-            (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + ".guardando-XXXXXX";
+            (slash == std::string::npos ? "" : name.substr(0, slash + 1)) + ".saving-XXXXXX";
         int fd = ::mkstemp(temp.data());
         if (fd >= 0) {
             // The file gets the permissions a plain new file would get, not mkstemp's 0600.
-            mode_t mascara = ::umask(0);
-            ::umask(mascara);
-            ::fchmod(fd, 0666 & ~mascara);
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
             t.f = ::fdopen(fd, "wb");
             if (t.f)
                 t.temp_name = temp;

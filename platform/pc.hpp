@@ -190,7 +190,7 @@ struct Pc {
     // in the machine's own buffer (valid until the next line input), so reading one never
     // allocates.
     const std::string& READLN(std::size_t max = 255);
-    std::string linea;
+    std::string line;
 
     // ---- keyboard ----
     std::array<uint16_t, kKeyBuffer> keys{};

@@ -79,7 +79,7 @@ std::string revisar_juego(const quimbaro::Juego& g, bool balas, bool celdas) {
     if (!en(g.Y, 1, kRows) || !en(g.X, 1, kCols + 1) || (g.X > kCols && g.F >= 0))
         return "figure at " + std::to_string(g.X) + "," + std::to_string(g.Y) + " with F " +
                std::to_string(g.F);
-    if (!en(g.Z3, 0, kMaxCannons)) return "cannon count " + std::to_string(g.Z3);
+    if (!en(g.Z3, 0, kMaxCanones)) return "cannon count " + std::to_string(g.Z3);
     // A ball starts left of its cannon (column 0 for a cannon in column 1, which never flies).
     for (int i = 1; balas && i <= g.Z3; ++i)
         if (!en(g.Z1[i], 0, kCols - 1) || !en(g.Z2[i], 1, kRows))

@@ -1,4 +1,5 @@
 // The cannonball step: the balls' clock, their flight and the hit test.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -77,6 +78,24 @@ void BALAS(Juego& g) {
     if (g.Z4 > 2000 && g.Z3 >= 1) mover_balas(g);
     g.Z5 = g.Z3;
     if (tocado(g, g.X, g.Y, g.Z3)) g.F = -3;
+}
+
+void balas(Juego& g, int n) {
+    // Between two flights a step only counts and tests the hit, with the balls and the figure
+    // where they are: such a run of steps is counted at once.
+    while (n > 0) {
+        const int64_t libres = g.Z3 >= 1 ? 2000 - static_cast<int64_t>(g.Z4) : n;
+        if (libres <= 0) {
+            BALAS(g);
+            --n;
+            continue;
+        }
+        const int k = libres < n ? static_cast<int>(libres) : n;
+        g.Z4 = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(g.Z4) + k));
+        g.Z5 = g.Z3;
+        if (tocado(g, g.X, g.Y, g.Z3)) g.F = -3;
+        n -= k;
+    }
 }
 
 } // namespace quimbaro

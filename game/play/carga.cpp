@@ -86,7 +86,7 @@ void IMPRIMETAPA(Juego& g) {
 void ASIGNAR(Juego& g) {
     int16_t canones = stage::leer_juego(&g.J[1], g.D, g.Q);
     // Cannons beyond the list's room are cells without a ball.
-    g.Z3 = canones > kMaxCannons ? static_cast<int16_t>(kMaxCannons) : canones;
+    g.Z3 = canones > kMaxCanones ? static_cast<int16_t>(kMaxCanones) : canones;
     g.E = static_cast<int16_t>(g.D + 1);
 }
 

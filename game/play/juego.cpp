@@ -17,14 +17,14 @@ void UNO(Juego& g) {
     int n = 0;
     for (int x = 1; x <= kCols; ++x)
         for (int y = 1; y <= kRows; ++y)
-            if (g.Q[x][y] == kCanon && n < kMaxCannons) {
+            if (g.Q[x][y] == kCanon && n < kMaxCanones) {
                 ++n;
                 g.Z1[n] = static_cast<int16_t>(x - 1);
                 g.Z2[n] = static_cast<int16_t>(y);
             }
     // The list is as long as the cannons found; entries beyond it are emptied (column 0 holds
     // no ball) so that nothing of an earlier stage flies on.
-    for (int i = n + 1; i <= kMaxCannons; ++i) g.Z1[i] = 0, g.Z2[i] = 0;
+    for (int i = n + 1; i <= kMaxCanones; ++i) g.Z1[i] = 0, g.Z2[i] = 0;
     g.Z3 = static_cast<int16_t>(n);
     g.F = static_cast<int16_t>(n + 1);
     g.Q[g.X][g.Y] = kVacio;
@@ -45,7 +45,7 @@ void DOS(Juego& g) {
     if (q(g, g.X, g.Y) != kAgua) pc.WRITE(1);
     if (!muerto) TRAMPA(g);
     if (g.G == 'p') PAUSA(g);
-    if (g.G == 'c') CLAVE(g);
+    if (g.G == 'c' && !g.sin_clave) CLAVE(g);
     // A ball in the cell left of the figure hits it too (a ball of column 0 never flies).
     for (g.Z5 = 1; g.Z5 <= g.Z3; ++g.Z5)
         if (g.Z1[g.Z5] >= 1 && g.Z1[g.Z5] == g.X - 1 && g.Z2[g.Z5] == g.Y) {

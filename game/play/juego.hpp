@@ -12,10 +12,10 @@ namespace quimbaro {
 
 inline constexpr int kCols = 80; // grid columns 1..80
 inline constexpr int kRows = 24; // grid rows 1..24
-inline constexpr int kMaxCannons = stage::kMaxCanones;
 inline constexpr int kMaxStages = 100;
 inline constexpr int kMaxJ = 8192; // characters of a stage file kept in J; the rest is not read
 inline constexpr int kNameLen = 30;
+using stage::kMaxCanones; // cannons that have a ball (Z1, Z2)
 
 // Cell codes of Q, named with the stage format.
 using stage::kAgua;
@@ -47,8 +47,8 @@ struct Momento {
     int16_t AA = 0;      // current stage (escape and password change it)
 
     // Cannon list and cannonball timer.
-    int16_t Z1[kMaxCannons + 1]{};
-    int16_t Z2[kMaxCannons + 1]{};
+    int16_t Z1[kMaxCanones + 1]{};
+    int16_t Z2[kMaxCanones + 1]{};
     int16_t Z3 = 0;
     int32_t Z4 = 0;
     int16_t Z5 = 0;
@@ -97,6 +97,7 @@ struct Juego : Momento {
     std::array<std::string, kMaxStages + 1> P;  // the name bound to each stage file variable
     int16_t ULT = 0;
     int N = 0; // number of stages played: VUELTAS rounded, limited to the names read and 100
+    bool sin_clave = false; // one stage played alone: no campaign for a password to jump in
 
     // Mystery cells' draw.
     int16_t NUM = 0;
@@ -119,12 +120,12 @@ struct Juego : Momento {
 
 // Grid access. Columns 0 and 81 and beyond and row 0 read as walls; rows 25 and beyond read
 // as empty (a figure there has fallen off the stage). Writes outside the grid are dropped.
-inline int8_t q(const Juego& g, int x, int y) {
+inline int8_t q(const Momento& g, int x, int y) {
     if (x < 1 || x > kCols || y < 1) return kPared;
     if (y > kRows) return kVacio;
     return g.Q[x][y];
 }
-inline void setq(Juego& g, int x, int y, int8_t v) {
+inline void setq(Momento& g, int x, int y, int8_t v) {
     if (x >= 1 && x <= kCols && y >= 1 && y <= kRows) g.Q[x][y] = v;
 }
 

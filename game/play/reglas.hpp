@@ -36,10 +36,8 @@ inline void subir(Juego& g) {
     g.Y = static_cast<int8_t>(g.Y - 1);
 }
 
-// n cannonball steps in a row.
-inline void balas(Juego& g, int n) {
-    for (int i = 0; i < n; ++i) BALAS(g);
-}
+// n cannonball steps in a row, as n calls of BALAS.
+void balas(Juego& g, int n);
 
 // The eighteen rule blocks in their order. True when a dead figure has been moved to column
 // 80: the death is final and the rest of the tick's rules must not act on it.

@@ -33,7 +33,9 @@ void linea(Pc& pc, std::string_view s, std::size_t ancho) {
     pc.WRITELN();
 }
 
-void AZAR(Juego& g) {
+} // namespace
+
+void colores_al_azar(Juego& g) {
     Pc& pc = g.pc;
     do {
         g.CIERTO = 0;
@@ -46,6 +48,36 @@ void AZAR(Juego& g) {
             g.CP == g.CA)
             g.CIERTO = 1;
     } while (g.CIERTO != 0);
+}
+
+bool colores_de_teclas(Juego& g, std::string_view teclas) {
+    if (teclas == "d") {
+        colores_al_azar(g);
+        return true;
+    }
+    if (teclas.size() != 4) return false;
+    int c[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        c[i] = color_de_tecla(static_cast<uint8_t>(teclas[i]));
+        if (c[i] < 0) return false;
+    }
+    // As in the menu, "d" first is the computer's choice; later it is colour 16.
+    if (teclas[0] == 'd') {
+        colores_al_azar(g);
+        return true;
+    }
+    g.CF = static_cast<uint8_t>(c[0]);
+    g.CM = static_cast<uint8_t>(c[1]);
+    g.CP = static_cast<uint8_t>(c[2]);
+    g.CA = static_cast<uint8_t>(c[3]);
+    return true;
+}
+
+namespace {
+
+void AZAR(Juego& g) {
+    Pc& pc = g.pc;
+    colores_al_azar(g);
 
     pc.CLRSCR();
     pc.TEXTCOLOR(g.CF);

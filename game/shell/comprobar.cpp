@@ -163,6 +163,9 @@ int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out,
             std::fprintf(out, ")\n");
         } else {
             std::fprintf(out, "%s: error: %s\n", nombre.c_str(), inf.motivo.c_str());
+            if (inf.resultado.donde.conocido)
+                std::fprintf(out, "%s:%d:%d: %s\n", nombre.c_str(), inf.resultado.donde.y,
+                             inf.resultado.donde.x, inf.resultado.donde.texto.c_str());
         }
         std::fprintf(out, "%s: %s in %.2f s (%zu engine states)\n", nombre.c_str(),
                      inf.aprobada() ? "passed" : "FAILED", inf.segundos, inf.estados);

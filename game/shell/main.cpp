@@ -1,13 +1,26 @@
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "game/shell/campana.hpp"
 #include "game/shell/comprobar.hpp"
+#include "game/shell/etapa_sola.hpp"
 #include "platform/cli.hpp"
+#include "platform/cli_own.hpp"
 
 int main(int argc, char** argv) {
     const plat::ProgramInfo info{
         "quimbaro", "A platform game for the 80 x 25 text screen.",
+        "One stage:\n"
+        "  quimbaro --stage FILE [--colors LETTERS] [OPTIONS]\n"
+        "      plays the stage file FILE at once, without the intro, the title and the\n"
+        "      questions, in any front-end; LETTERS are four keys of the colour menu\n"
+        "      (background, figure, walls, water, e.g. nlpa) or d, the computer's\n"
+        "      choice (the default; --seed repeats it); a death plays the stage again;\n"
+        "      it ends when the stage is won or with ESC (exit code 0 both)\n"
+        "\n"
         "Stage checker:\n"
         "  quimbaro --check [--seed N] [--speed PERCENT] [--] FILE...\n"
         "      reports each stage file's layout problems, searches for a key script\n"
@@ -20,6 +33,8 @@ int main(int argc, char** argv) {
         "  --utility  start the program ncc.exe of the current folder at start-up, with\n"
         "             the argument /set tolv; without it the game starts nothing\n",
         25};
+    static constexpr std::array<plat::OwnOption, 2> kPropias{
+        {{"--stage", "FILE"}, {"--colors", "LETTERS"}}};
     // A folder of stage files may come from anyone: its programs run only when asked for.
     bool utility = false;
     int n = 1;
@@ -36,7 +51,22 @@ int main(int argc, char** argv) {
     argc = n;
     argv[argc] = nullptr;
     plat::Options o;
-    if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
+    std::vector<plat::OwnFound> propias;
+    if (auto rc = plat::parse_options_own(argc, argv, info, kPropias, o, propias)) return *rc;
+    std::optional<std::string> etapa, colores;
+    for (const auto& p : propias) {
+        auto& v = p.name == "--stage" ? etapa : colores;
+        if (v) return plat::own_usage_error(info, "option '" + p.name + "' given twice");
+        v = p.value;
+    }
+    if (colores && !etapa) return plat::own_usage_error(info, "option '--colors' needs --stage");
+    if (etapa && !o.rest.empty())
+        return plat::own_usage_error(info, "unexpected argument '" + o.rest[0] + "' with --stage");
+    if (colores && !quimbaro::colores_validos(*colores))
+        return plat::own_usage_error(info, "option '--colors' needs four keys of the colour menu "
+                                           "(of navcrmfpgzeiotlbd, e.g. nlpa) or d, not '" +
+                                               *colores + "'");
+    if (etapa && etapa->empty()) return plat::own_usage_error(info, "option '--stage' needs FILE");
     // The stage checker for authors: no front-end, a report on standard output.
     if (!o.rest.empty() && o.rest[0] == "--check") {
         quimbaro::OpcionesComprobar base;
@@ -51,7 +81,10 @@ int main(int argc, char** argv) {
     if (!fe) return code;
     quimbaro::Juego g(pc);
     try {
-        quimbaro::PROGRAMA(g);
+        if (etapa)
+            quimbaro::ETAPA_SOLA(g, *etapa, colores.value_or("d"));
+        else
+            quimbaro::PROGRAMA(g);
         return fe->finish(pc, 0);
     } catch (const plat::RunEnd& e) {
         return fe->finish(pc, e.code);

@@ -19,8 +19,9 @@
 #include <term.h>
 
 #include "platform/cp437.hpp"
-#include "platform/headless/held.hpp"
-#include "platform/headless/record.hpp"
+#include "platform/realtime/pacer.hpp"
+#include "platform/realtime/record.hpp"
+#include "platform/realtime/session.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/look.hpp"
 #include "platform/terminal/notice.hpp"
@@ -38,18 +39,9 @@ namespace {
 using namespace term;
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kSyncNs = 10 * kMs;        // emulated time between checks of the real clock
-constexpr uint64_t kMaxLagNs = 60 * kMs;      // behind by more than this: a stall, rebase
-constexpr uint64_t kFrameNs = 16'666'667;     // at most 60 refreshes a second
 constexpr uint64_t kEscDelayNs = 30 * kMs;    // a lone ESC is the Escape key after this
 constexpr uint64_t kDaTimeoutNs = 250 * kMs;  // waiting for the device-attributes reply
 constexpr uint64_t kResizeWaitNs = 400 * kMs; // waiting for the terminal to obey a resize
-
-uint64_t mono_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
 
 // ---------------------------------------------------------------- signals
 // Everything a handler touches is prepared in advance: fixed buffers, the saved terminal
@@ -177,8 +169,17 @@ const char* cap(const char* name) {
 
 // ---------------------------------------------------------------- the front-end
 
-class TerminalFrontend final : public Frontend {
+// The terminal blinks the cursor itself; blinking text is drawn here.
+PaceConfig terminal_pace() {
+    PaceConfig c;
+    c.blink = true;
+    c.cursor = false;
+    return c;
+}
+
+class TerminalFrontend final : public PacedFrontend {
   public:
+    TerminalFrontend() : PacedFrontend(terminal_pace()) {}
     ~TerminalFrontend() override { shutdown(); }
 
     // On failure, no_terminal tells whether the terminal is what cannot be used.
@@ -186,21 +187,25 @@ class TerminalFrontend final : public Frontend {
                bool& no_terminal);
 
     void attach(Pc& pc) override;
-    void on_time(Pc& pc) override;
-    void on_wait(Pc& pc, Wait w) override;
-    void need_key(Pc& pc) override;
     void run_program(Pc& pc, const std::string& path,
                      const std::vector<std::string>& args) override;
     int finish(Pc& pc, int code) override;
 
   private:
+    // The pacing loop's host.
+    uint64_t real_ns() override { return mono_ns(); }
+    void wait(Pc& pc, uint64_t deadline_ns) override;
+    void present(Pc& pc, const Damage&) override { present(pc); }
+    void delivered(uint64_t ms, uint16_t key) override {
+        if (rec_.is_open()) rec_.key(ms, key);
+    }
+
     enum class GfxKind : uint8_t { HalfBlock, Braille, Blocks }; // pictures as characters
 
     void shutdown();
     void pump(Pc& pc, int64_t timeout_ns);
     void read_input(Pc& pc);
     void take_decoded(Pc& pc);
-    void deliver(Pc& pc);
     void handle_signals(Pc& pc);
     void present(Pc& pc);
     void present_text(Pc& pc);
@@ -211,22 +216,10 @@ class TerminalFrontend final : public Frontend {
     void query_terminal(Pc& pc);
     void update_size();
     void redraw_all();
-    void rebase(const Pc& pc) {
-        base_real_ = mono_ns();
-        base_emul_ = pc.now_ns;
-    }
-    bool blink_on() const { return ((mono_ns() - blink_origin_) / kBlinkHalfPeriodNs) % 2 == 0; }
-    uint64_t next_blink_ns() const {
-        uint64_t t = mono_ns() - blink_origin_;
-        return kBlinkHalfPeriodNs - t % kBlinkHalfPeriodNs;
-    }
+    bool blink_on() { return look_now().blink_on; }
     short pair_for(int fg, int bg);
     void put_cell(int y, int x, char32_t glyph, int fg, int bg);
     void put_text(int y, int x, std::string_view cp437, int fg, int bg);
-    bool dirty(const Pc& pc) const {
-        return pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_ ||
-               (has_blink_ && blink_on() != shown_blink_);
-    }
 
     const ProgramInfo* info_ = nullptr;
     SCREEN* screen_ = nullptr;
@@ -240,24 +233,12 @@ class TerminalFrontend final : public Frontend {
     uint64_t last_byte_ns_ = 0;
     char crash_key_ = 0; // test-only: this key crashes the process on purpose
 
-    // Clock.
-    uint64_t base_real_ = 0, base_emul_ = 0;
-    uint64_t next_frame_ns_ = 0;
-    bool frame_due_ = false;
-    bool key_fresh_ = false; // a key went to the program since the last refresh
-
-    // Keys read but not yet in the PC's buffer.
-    HeldKeys held_;
-
     // What the terminal shows.
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
     bool shown_graphics_ = false;
-    bool shown_blink_ = true;
-    bool has_blink_ = false;
     int shown_rows_ = 0;
     std::array<uint32_t, kCols * kMaxRows> shadow_{}; // ch | attr << 8 | 1 << 16 when valid
     bool notice_ = false;                             // the too-small notice is up
-    uint64_t blink_origin_ = 0;
     std::array<std::array<short, 16>, 16> pairs_{};
     short next_pair_ = 1;
     std::string asked_size_; // the resize request already sent
@@ -314,26 +295,10 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
         append_cap(g_sig.enter, g_sig.enter_len, sizeof g_sig.enter, cap(c));
     del_curterm(cur_term);
 
-    // The seed: the one asked for, else a fresh one (kept in the record for the replay).
-    if (o.seed) {
-        pc.session_seed = *o.seed;
-    } else {
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        pc.session_seed = (static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull +
-                           static_cast<uint64_t>(ts.tv_nsec)) ^
-                          (static_cast<uint64_t>(getpid()) << 32);
-    }
-    if (o.speed) pc.set_speed(*o.speed);
+    start_session(o, pc);
     // Still before the terminal is taken: a wrong path ends the program on the shell's screen.
     no_terminal = false;
-    if (!o.record_file.empty()) {
-        if (!rec_.open(o.record_file, info.name, pc.session_seed, pc.speed_percent)) {
-            error = "cannot write the record file \"" + o.record_file +
-                    "\": " + record_problem(o.record_file, errno);
-            return false;
-        }
-    }
+    if (!open_record(o, info.name, pc, rec_, error)) return false;
 
     if (!utf8_)
         std::fprintf(stderr, "%s: the locale is not UTF-8; glyphs are shown as ASCII stand-ins\n",
@@ -407,9 +372,7 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
         setcchar(&bg, blank, A_NORMAL, pair_for(7, 0), nullptr);
         wbkgrndset(stdscr, &bg);
     }
-    blink_origin_ = mono_ns();
     update_size();
-    rebase(pc);
     query_terminal(pc);
     return true;
 }
@@ -443,8 +406,7 @@ int TerminalFrontend::finish(Pc& pc, int code) {
 }
 
 void TerminalFrontend::attach(Pc& pc) {
-    rebase(pc);
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
+    PacedFrontend::attach(pc);
     check_size(pc);
 }
 
@@ -502,7 +464,7 @@ void TerminalFrontend::read_input(Pc& pc) {
     }
 }
 
-void TerminalFrontend::take_decoded(Pc& pc) {
+void TerminalFrontend::take_decoded(Pc&) {
     uint16_t k;
     while (dec_.next(k)) {
         if (crash_key_ && k == static_cast<uint8_t>(crash_key_)) {
@@ -511,17 +473,14 @@ void TerminalFrontend::take_decoded(Pc& pc) {
             nowhere();
         }
         if (notice_) continue; // the player cannot see what keys would do now
-        // The key's time: the emulated moment matching now.
-        uint64_t real = mono_ns();
-        held_.add(k, base_emul_ + (real > base_real_ ? real - base_real_ : 0), pc.now_ns);
+        key(k);
     }
 }
 
-void TerminalFrontend::deliver(Pc& pc) {
-    held_.deliver(pc, [&](uint64_t ms, uint16_t key) {
-        if (rec_.is_open()) rec_.key(ms, key);
-        key_fresh_ = true;
-    });
+void TerminalFrontend::wait(Pc& pc, uint64_t deadline_ns) {
+    if (deadline_ns == kForever) return pump(pc, -1);
+    uint64_t now = mono_ns();
+    pump(pc, deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0);
 }
 
 void TerminalFrontend::pump(Pc& pc, int64_t timeout_ns) {
@@ -559,7 +518,7 @@ void TerminalFrontend::handle_signals(Pc& pc) {
         g_sig.resumed = 0;
         update_size();
         redraw_all();
-        rebase(pc); // a suspension is not time the program should make up
+        rebase(); // a suspension is not time the program should make up
     }
     if (g_sig.winch) {
         g_sig.winch = 0;
@@ -567,70 +526,6 @@ void TerminalFrontend::handle_signals(Pc& pc) {
         redraw_all();
         check_size(pc);
     }
-}
-
-// ---------------------------------------------------------------- clock and waits
-
-void TerminalFrontend::on_time(Pc& pc) {
-    uint64_t real = mono_ns();
-    for (bool slept = false;; slept = true) {
-        uint64_t target = base_real_ + (pc.now_ns - base_emul_);
-        if (real > target + kMaxLagNs) {
-            rebase(pc); // a stall: go on from here instead of racing to catch up
-            break;
-        }
-        if (real >= target) {
-            if (!slept) pump(pc, 0); // behind time: still look at the keyboard
-            break;
-        }
-        // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
-        // short ones leave it to the program's next wait, so no tick is shown half drawn.
-        if (target - real > kFrameNs && dirty(pc) && real >= next_frame_ns_) present(pc);
-        int64_t sleep = static_cast<int64_t>(target - real);
-        if (has_blink_) sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_blink_ns()));
-        int held = held_.size();
-        pump(pc, sleep);
-        real = mono_ns();
-        // A key between waits goes to the program at once; the little time it is ahead is
-        // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
-        if (held_.size() > held && target - real <= 2 * kSyncNs) break;
-    }
-    frame_due_ = real >= next_frame_ns_ && dirty(pc);
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
-}
-
-void TerminalFrontend::on_wait(Pc& pc, Wait w) {
-    if (held_.first_due_by(pc.now_ns)) deliver(pc);
-    if (w == Wait::KeyPoll) {
-        if (frame_due_) present(pc);
-        // What a key changed shows as soon as the program is back at its polling.
-        else if (key_fresh_ && pc.screen_version != shown_version_ && mono_ns() >= next_frame_ns_)
-            present(pc);
-        return;
-    }
-    // READKEY, line input and DELAY: the program waits, so what it drew should show.
-    if (dirty(pc)) {
-        if (mono_ns() >= next_frame_ns_)
-            present(pc);
-        else
-            frame_due_ = true;
-    }
-}
-
-void TerminalFrontend::need_key(Pc& pc) {
-    present(pc);
-    for (;;) {
-        if (!held_.empty()) {
-            // Waiting costs no emulated work: the clock moves on to the key's time.
-            pc.now_ns = std::max(pc.now_ns, held_.first_due_ns());
-            deliver(pc);
-            if (pc.key_waiting()) break;
-        }
-        int64_t timeout = has_blink_ ? static_cast<int64_t>(next_blink_ns()) : -1;
-        pump(pc, timeout);
-        if (dirty(pc)) present(pc);
-    }
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
 }
 
 void TerminalFrontend::run_program(Pc& pc, const std::string& path,
@@ -642,7 +537,7 @@ void TerminalFrontend::run_program(Pc& pc, const std::string& path,
     enter_terminal();
     update_size();
     redraw_all();
-    rebase(pc);
+    rebase();
     present(pc);
 }
 
@@ -700,7 +595,7 @@ void TerminalFrontend::check_size(Pc& pc) {
     notice_ = false;
     werase(stdscr); // the notice's cells outside the PC's screen would stay otherwise
     redraw_all();
-    rebase(pc);
+    rebase();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -742,6 +637,7 @@ void TerminalFrontend::redraw_all() {
     gfx_layout_valid_ = false;
     shown_version_ = UINT64_MAX;
     shown_gfx_ = UINT64_MAX;
+    redraw(); // the pacing loop presents everything again
 }
 
 void TerminalFrontend::present(Pc& pc) {
@@ -764,21 +660,15 @@ void TerminalFrontend::present(Pc& pc) {
         present_text(pc);
     shown_version_ = pc.screen_version;
     shown_gfx_ = pc.gfx_version;
-    next_frame_ns_ = mono_ns() + kFrameNs;
-    frame_due_ = false;
-    key_fresh_ = false;
 }
 
 void TerminalFrontend::present_text(Pc& pc) {
     bool on = blink_on();
-    shown_blink_ = on;
-    has_blink_ = false;
     for (int y = 0; y < pc.rows; ++y) {
         for (int x = 0; x < kCols; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * kCols + x;
             const Cell& c = pc.cells[i];
             bool blink = c.attr & 0x80;
-            has_blink_ = has_blink_ || blink;
             uint8_t ch = blink && !on ? ' ' : c.ch; // the off half of a blink shows the background
             int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
             uint32_t key =
@@ -799,7 +689,6 @@ void TerminalFrontend::present_text(Pc& pc) {
 }
 
 void TerminalFrontend::present_graphics(Pc& pc) {
-    has_blink_ = false;
     if (sixel_ && px_w_ > 0 && px_h_ > 0 && term_rows_ >= 2) {
         present_sixel(pc);
         return;

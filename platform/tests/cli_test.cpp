@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/tests/headless_support.hpp"
+#include "platform/headless/tests/support.hpp"
 
 using namespace plat;
 using namespace plat::test;

@@ -485,11 +485,11 @@ TEST_F(FileTest, AtomicWriteReplacesOnlyWhenComplete) {
     int restos = 0;
     for (auto& e : fs::directory_iterator(".")) restos += e.path().filename() != "e.pas";
     EXPECT_EQ(restos, 0);
-    mode_t mascara = ::umask(022);
+    mode_t mask = ::umask(022);
     TextFile u;
     ASSERT_TRUE(pc.rewrite(u, "e.pas", true));
     EXPECT_TRUE(pc.close(u));
-    ::umask(mascara);
+    ::umask(mask);
     EXPECT_EQ(fs::status("e.pas").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,9 @@
 
 #include "platform/cp437.hpp"
 #include "platform/escape.hpp"
-#include "platform/headless/held.hpp"
 #include "platform/headless/keyscript.hpp"
+#include "platform/realtime/pacer.hpp"
+#include "platform/realtime/session.hpp"
 #include "platform/render/builtin_fonts.hpp"
 #include "platform/render/render.hpp"
 #include "platform/web/keymap.hpp"
@@ -29,6 +29,9 @@ EM_ASYNC_JS(void, qb_wait, (double ms), {
     await new Promise(function(resolve) {
         var q = Module.qb;
         var done = function() {
+            // Once only: a message or a timer of this wait may still come after a key ended
+            // it and the next wait began.
+            if (q.wake !== done) return;
             if (q.timer !== null) clearTimeout(q.timer);
             q.timer = null;
             q.wake = null;
@@ -74,37 +77,33 @@ namespace plat {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-// Emulated time between checks of the real clock. Each check that sleeps costs the page a
-// wake (a timer, the program's stack unwound and rewound: about half a millisecond of the
-// renderer's time), so in text mode, where nothing moves faster than a cannonball's cell in
-// 100 ms, the browser checks ten times less often than the terminal; the pixel screen's
-// animations check at the frame rate. Keys wake the page at once either way.
-constexpr uint64_t kSyncNs = 100 * kMs;
-constexpr uint64_t kGfxSyncNs = 20 * kMs;
-constexpr uint64_t kMaxLagNs = 150 * kMs;        // behind by more than this: a stall, rebase
-constexpr uint64_t kKeyFreshNs = 50 * kMs;       // a key's effect shows at once for this long
-constexpr uint64_t kFrameNs = 16'666'667;        // at most 60 frames a second
 constexpr std::size_t kMaxRecordBytes = 8 << 20; // the largest key script the reader takes
 
-uint64_t mono_ns() {
-    return static_cast<uint64_t>(emscripten_get_now() * 1e6);
+// Each wake costs the page more than a process elsewhere (a timer, the program's stack unwound
+// and rewound: about half a millisecond of the renderer's time), so a polling loop whose
+// screen changes sleeps twice as long as in the terminal; keys wake the page at once. The
+// page blinks the cursor itself; blinking text is drawn here.
+PaceConfig web_pace() {
+    PaceConfig c;
+    c.slice_ns = 20 * kMs;
+    c.max_lag_ns = 150 * kMs; // a hidden tab's timers run late without being a stall
+    c.blink = true;
+    c.cursor = false;
+    return c;
 }
 
-class WebFrontend final : public Frontend {
+class WebFrontend final : public PacedFrontend {
   public:
+    WebFrontend() : PacedFrontend(web_pace()) {}
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
 
-    void attach(Pc& pc) override;
-    void on_time(Pc& pc) override;
-    void on_wait(Pc& pc, Wait w) override;
-    void need_key(Pc& pc) override;
     void run_program(Pc& pc, const std::string&, const std::vector<std::string>&) override {
         present(pc); // there are no other programs in the browser
     }
     int finish(Pc& pc, int code) override;
 
     // From the page, while the program is suspended in a wait.
-    void key(uint16_t k);
+    void page_key(uint16_t k);
     const std::string& record() const { return record_; }
     std::string screen_text() const;
     int cursor() const { return pc_ ? pc_->cx * 1000 + pc_->cy : 0; }
@@ -113,51 +112,28 @@ class WebFrontend final : public Frontend {
     }
 
   private:
-    void pump(Pc& pc, int64_t timeout_ns);
-    void deliver(Pc& pc);
+    // The pacing loop's host.
+    uint64_t real_ns() override { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
+    void wait(Pc& pc, uint64_t deadline_ns) override;
+    void present(Pc& pc, const Damage&) override { present(pc); }
+    void delivered(uint64_t ms, uint16_t key) override { record_key(ms, key); }
+
     void present(Pc& pc);
     bool same_picture(const Pc& pc, Look look) const;
     void draw(Pc& pc, Look look);
     bool draw_changed_pixels(Pc& pc);
     void show_cursor(const Pc& pc);
-    void rebase(const Pc& pc) {
-        base_real_ = mono_ns();
-        base_emul_ = pc.now_ns;
-    }
-    uint64_t since_on() const { return mono_ns() - origin_; }
     // The canvas never holds the cursor (the page blinks it over the canvas), so only
     // blinking text changes the picture with time.
-    static Look canvas_look(uint64_t ns) { return {look_at(ns).blink_on, false}; }
-    uint64_t next_blink(uint64_t ns) const { return kBlinkHalfNs - ns % kBlinkHalfNs; }
-    bool dirty(const Pc& pc) const {
-        if (pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_ ||
-            pc.graphics != shown_graphics_)
-            return true;
-        return shown_animated_ && canvas_look(since_on()).blink_on != shown_look_.blink_on;
-    }
+    Look canvas_look() { return {look_now().blink_on, false}; }
     void record_key(uint64_t ms, uint16_t key);
-    static uint64_t slice(const Pc& pc) { return pc.graphics ? kGfxSyncNs : kSyncNs; }
 
     Pc* pc_ = nullptr;
     Fonts fonts_;
-    uint64_t origin_ = 0; // when the screen was switched on, for the blink phases
-
-    // Clock.
-    uint64_t base_real_ = 0, base_emul_ = 0;
-    uint64_t next_frame_ns_ = 0;
-    uint64_t last_yield_ = 0;
-    bool frame_due_ = false;
-    // Until this emulated time, what a key changed shows at the program's next poll: a slice
-    // of the clock is long here, and the key may be read a few polls after it arrived.
-    uint64_t key_fresh_until_ = 0;
-
-    // Keys from the page not yet in the PC's buffer.
-    HeldKeys held_;
 
     // What the canvas shows.
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
     bool shown_graphics_ = false;
-    bool shown_animated_ = false;
     Look shown_look_;
     IndexedImage image_, shown_image_;
     // What the picture on the canvas was drawn from.
@@ -186,13 +162,7 @@ bool WebFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::
         palette_[i] =
             c.r | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16 | 0xFF000000u;
     }
-    if (o.seed) {
-        pc.session_seed = *o.seed;
-    } else {
-        std::random_device rd;
-        pc.session_seed = static_cast<uint64_t>(rd()) << 32 | rd();
-    }
-    if (o.speed) pc.set_speed(*o.speed);
+    start_session(o, pc);
     record_ = std::string("# keys of a ") + info.name +
               " session; replay with --headless --keys\nseed:" + std::to_string(pc.session_seed) +
               "\nspeed:" + std::to_string(pc.speed_percent) + "\n";
@@ -200,14 +170,7 @@ bool WebFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, std::
     // writes unreadable, to itself too.
     ::umask(022);
     pc_ = &pc;
-    origin_ = mono_ns();
-    rebase(pc);
     return true;
-}
-
-void WebFrontend::attach(Pc& pc) {
-    rebase(pc);
-    pc.next_sync_ns = pc.now_ns + slice(pc);
 }
 
 int WebFrontend::finish(Pc& pc, int code) {
@@ -223,13 +186,9 @@ int WebFrontend::finish(Pc& pc, int code) {
 
 // ---------------------------------------------------------------- keys
 
-void WebFrontend::key(uint16_t k) {
+void WebFrontend::page_key(uint16_t k) {
     if (finished_ || !pc_) return;
-    // The key's time: the emulated moment matching now.
-    uint64_t real = mono_ns();
-    if (!held_.add(k, base_emul_ + (real > base_real_ ? real - base_real_ : 0), pc_->now_ns))
-        return;
-    qb_wake();
+    if (key(k)) qb_wake();
 }
 
 void WebFrontend::record_key(uint64_t ms, uint16_t key) {
@@ -243,95 +202,12 @@ void WebFrontend::record_key(uint64_t ms, uint16_t key) {
     if (record_.size() + line.size() <= kMaxRecordBytes) record_ += line;
 }
 
-void WebFrontend::deliver(Pc& pc) {
-    held_.deliver(pc, [&](uint64_t ms, uint16_t key) {
-        record_key(ms, key);
-        key_fresh_until_ = pc.now_ns + kKeyFreshNs;
-    });
-}
-
-void WebFrontend::pump(Pc& pc, int64_t timeout_ns) {
-    qb_wait(timeout_ns < 0 ? -1.0 : static_cast<double>(timeout_ns) / 1e6);
-    last_yield_ = mono_ns();
+void WebFrontend::wait(Pc&, uint64_t deadline_ns) {
+    uint64_t now = real_ns();
+    qb_wait(deadline_ns == kForever ? -1.0
+            : deadline_ns > now     ? static_cast<double>(deadline_ns - now) / 1e6
+                                    : 0.0);
     if (qb_stop_requested()) throw RunEnd{0};
-    (void)pc;
-}
-
-// ---------------------------------------------------------------- clock and waits
-
-void WebFrontend::on_time(Pc& pc) {
-    uint64_t real = mono_ns();
-    for (bool slept = false;; slept = true) {
-        uint64_t target = base_real_ + (pc.now_ns - base_emul_);
-        if (real > target + kMaxLagNs) {
-            rebase(pc); // a stall (a hidden tab, a slow machine): go on from here
-            break;
-        }
-        if (real >= target) {
-            // Behind time: the page still gets its turn now and then.
-            if (!slept && real - last_yield_ >= kFrameNs) pump(pc, 0);
-            break;
-        }
-        // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
-        // short ones leave it to the program's next wait, so no tick is shown half drawn.
-        if (target - real > kFrameNs && dirty(pc) && real >= next_frame_ns_) present(pc);
-        // Less than a millisecond ahead is in step: the page's timers count whole ones.
-        if (target - real < kMs) break;
-        int64_t sleep = static_cast<int64_t>(target - real);
-        if (shown_animated_)
-            sleep = std::min<int64_t>(sleep, static_cast<int64_t>(next_blink(since_on())));
-        int held = held_.size();
-        pump(pc, sleep);
-        real = mono_ns();
-        // A key between waits goes to the program at once; the little time it is ahead is
-        // slept at the next check. Inside a long wait (a DELAY) the key waits for its end.
-        if (held_.size() > held && target - real <= 2 * slice(pc)) break;
-        if (shown_animated_ && dirty(pc) && real >= next_frame_ns_ &&
-            pc.screen_version == shown_version_)
-            present(pc); // a blink phase changed during the wait
-    }
-    frame_due_ = real >= next_frame_ns_ && dirty(pc);
-    // The next check comes a slice ahead of real time, not a slice ahead of where the
-    // program is: after a key cut a sleep short, the program never runs further ahead.
-    uint64_t target = base_real_ + (pc.now_ns - base_emul_);
-    uint64_t lead = target > real ? target - real : 0;
-    pc.next_sync_ns = pc.now_ns + (lead + kMs >= slice(pc) ? kMs : slice(pc) - lead);
-}
-
-void WebFrontend::on_wait(Pc& pc, Wait w) {
-    if (held_.first_due_by(pc.now_ns)) deliver(pc);
-    if (w == Wait::KeyPoll) {
-        if (frame_due_) present(pc);
-        // What a key changes shows as soon as the program, having taken it, is back at its
-        // polling (the pictures that do not change are not drawn).
-        else if (pc.now_ns < key_fresh_until_ && !pc.key_waiting() &&
-                 pc.screen_version != shown_version_)
-            present(pc);
-        return;
-    }
-    // READKEY, line input and DELAY: the program waits, so what it drew should show.
-    if (dirty(pc)) {
-        if (mono_ns() >= next_frame_ns_)
-            present(pc);
-        else
-            frame_due_ = true;
-    }
-}
-
-void WebFrontend::need_key(Pc& pc) {
-    present(pc);
-    for (;;) {
-        if (!held_.empty()) {
-            // Waiting costs no emulated work: the clock moves on to the key's time.
-            pc.now_ns = std::max(pc.now_ns, held_.first_due_ns());
-            deliver(pc);
-            if (pc.key_waiting()) break;
-        }
-        int64_t timeout = shown_animated_ ? static_cast<int64_t>(next_blink(since_on())) : -1;
-        pump(pc, timeout);
-        if (dirty(pc)) present(pc);
-    }
-    pc.next_sync_ns = pc.now_ns + slice(pc);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -349,18 +225,13 @@ bool WebFrontend::same_picture(const Pc& pc, Look look) const {
 }
 
 void WebFrontend::present(Pc& pc) {
-    Look look = canvas_look(since_on());
-    if (!same_picture(pc, look)) {
-        draw(pc, look);
-        next_frame_ns_ = mono_ns() + kFrameNs; // only a picture drawn counts as a frame
-    }
+    Look look = canvas_look();
+    if (!same_picture(pc, look)) draw(pc, look);
     show_cursor(pc);
     shown_version_ = pc.screen_version;
     shown_gfx_ = pc.gfx_version;
     shown_graphics_ = pc.graphics;
-    shown_animated_ = !pc.graphics && screen_blinks(pc);
     shown_look_ = look;
-    frame_due_ = false;
 }
 
 void WebFrontend::draw(Pc& pc, Look look) {
@@ -441,7 +312,7 @@ void WebFrontend::show_cursor(const Pc& pc) {
     shown_box_ = box;
     const Rgb& c = kVgaPalette[box.colour & 15];
     qb_cursor_box(box.x, box.y, box.shown ? box.w : 0, box.h, c.r << 16 | c.g << 8 | c.b,
-                  static_cast<double>(origin_) / 1e6, static_cast<double>(kCursorHalfNs) / 1e6);
+                  static_cast<double>(origin_ns()) / 1e6, static_cast<double>(kCursorHalfNs) / 1e6);
 }
 
 std::string WebFrontend::screen_text() const {
@@ -497,14 +368,14 @@ EMSCRIPTEN_KEEPALIVE int qb_key_event(const char* code, const char* key, int mod
     plat::web::EventMods m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
     int k = plat::web::pc_key(code, key, m);
     if (k < 0) return 0;
-    if (plat::g_web) plat::g_web->key(static_cast<uint16_t>(k));
+    if (plat::g_web) plat::g_web->page_key(static_cast<uint16_t>(k));
     return 1;
 }
 
 // A key of the on-screen keypad, as a PC key code.
 EMSCRIPTEN_KEEPALIVE void qb_key_code(int k) {
     if (k >= 0 && k <= (plat::kExtended | 0xFF) && plat::g_web)
-        plat::g_web->key(static_cast<uint16_t>(k));
+        plat::g_web->page_key(static_cast<uint16_t>(k));
 }
 
 // The session's keys as a key script (the last session's once the program has ended).

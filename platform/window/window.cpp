@@ -13,10 +13,12 @@
 
 #include <SDL.h>
 
-#include "platform/headless/held.hpp"
-#include "platform/headless/record.hpp"
+#include "platform/realtime/pacer.hpp"
+#include "platform/realtime/record.hpp"
+#include "platform/realtime/session.hpp"
 #include "platform/render/font_file.hpp"
 #include "platform/render/render.hpp"
+#include "platform/window/icon.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/scale.hpp"
 
@@ -31,50 +33,48 @@ bool window_display_named() {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kSyncNs = 10 * kMs;    // emulated time between checks of the real clock
-constexpr uint64_t kMaxLagNs = 60 * kMs;  // behind by more than this: a stall, rebase
-constexpr uint64_t kFrameNs = 16'666'667; // at most 60 frames a second
 
-uint64_t mono_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
+// The window draws both the blinking text and the cursor's blink.
+PaceConfig window_pace() {
+    PaceConfig c;
+    c.blink = true;
+    c.cursor = true;
+    return c;
 }
 
-class WindowFrontend final : public Frontend {
+class WindowFrontend final : public PacedFrontend {
   public:
+    WindowFrontend() : PacedFrontend(window_pace()) {}
     ~WindowFrontend() override { shutdown(); }
 
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
 
-    void attach(Pc& pc) override;
-    void on_time(Pc& pc) override;
-    void on_wait(Pc& pc, Wait w) override;
-    void need_key(Pc& pc) override;
     void run_program(Pc& pc, const std::string& path,
                      const std::vector<std::string>& args) override;
     int finish(Pc& pc, int code) override;
 
   private:
+    // The pacing loop's host.
+    uint64_t real_ns() override { return mono_ns(); }
+    void wait(Pc& pc, uint64_t deadline_ns) override;
+    void present(Pc& pc, const Damage&) override { present(pc); }
+    void delivered(uint64_t ms, uint16_t key) override {
+        if (rec_.is_open()) rec_.key(ms, key);
+    }
+
     void shutdown();
     void pump(Pc& pc, int64_t timeout_ns);
     void handle(const SDL_Event& e);
-    void take_keys(const Pc& pc);
-    void deliver(Pc& pc);
+    void take_keys();
     bool dirty(const Pc& pc);
     bool same_as_shown(const Pc& pc) const;
-    Look look_now() const;
-    int64_t next_look_ns() const;
+    Look window_look();
     void present(Pc& pc);
     bool present_changed_pixels(Pc& pc, Look look);
     void frame_shown(Pc& pc, Look look);
     bool layout(int src_w, int src_h);
     void dump_frame(int w, int h);
     void toggle_fullscreen();
-    void rebase(const Pc& pc) {
-        base_real_ = mono_ns();
-        base_emul_ = pc.now_ns;
-    }
 
     std::string program_;
     Fonts fonts_;
@@ -82,20 +82,11 @@ class WindowFrontend final : public Frontend {
     SDL_Surface* surface_ = nullptr; // the window's pixels; SDL renews it when the size changes
     bool sdl_ = false;
 
-    // Clock.
-    uint64_t base_real_ = 0, base_emul_ = 0;
-    uint64_t next_frame_ns_ = 0;
-    bool frame_due_ = false;
-    bool key_fresh_ = false; // a key went to the program since the last frame
-
     // Keys read but not yet in the PC's buffer.
     win::KeyMapper mapper_;
-    HeldKeys held_;
-    uint64_t emul_at_event_ = 0; // pc.now_ns when the events were read
     bool close_asked_ = false;
 
     // What the window shows.
-    uint64_t origin_ns_ = 0; // the screen was switched on: the blink phases count from here
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
     bool shown_graphics_ = false;
     int shown_rows_ = 0;
@@ -141,22 +132,8 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
         lut_[i] = 0xFF000000u | static_cast<uint32_t>(kVgaPalette[i].r) << 16 |
                   static_cast<uint32_t>(kVgaPalette[i].g) << 8 | kVgaPalette[i].b;
 
-    if (o.seed) {
-        pc.session_seed = *o.seed;
-    } else {
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        pc.session_seed = (static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull +
-                           static_cast<uint64_t>(ts.tv_nsec)) ^
-                          (static_cast<uint64_t>(getpid()) << 32);
-    }
-    if (o.speed) pc.set_speed(*o.speed);
-    if (!o.record_file.empty() &&
-        !rec_.open(o.record_file, info.name, pc.session_seed, pc.speed_percent)) {
-        error = "cannot write the record file \"" + o.record_file +
-                "\": " + record_problem(o.record_file, errno);
-        return false;
-    }
+    start_session(o, pc);
+    if (!open_record(o, info.name, pc, rec_, error)) return false;
     if (const char* d = std::getenv("QUIMBARO_WINDOW_FRAMES"); d && *d) frames_dir_ = d;
 
     // The window's own pixels, sent to the display by changed rows: a rendering context would
@@ -180,6 +157,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     std::string title = info.name;
     if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
         title[0] = static_cast<char>(title[0] - 32);
+    if (!o.title_detail.empty()) title += " - " + o.title_detail;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kGfxW * scale, kGfxH * scale, SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -187,9 +165,8 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
+    set_window_icon(window_, program_);
     SDL_StartTextInput();
-    origin_ns_ = mono_ns();
-    rebase(pc);
     return true;
 }
 
@@ -209,24 +186,24 @@ int WindowFrontend::finish(Pc&, int code) {
     return code;
 }
 
-void WindowFrontend::attach(Pc& pc) {
-    rebase(pc);
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
-}
-
 // ---------------------------------------------------------------- input
+
+void WindowFrontend::wait(Pc& pc, uint64_t deadline_ns) {
+    if (deadline_ns == kForever) return pump(pc, -1);
+    uint64_t now = mono_ns();
+    pump(pc, deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0);
+}
 
 void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
     SDL_Event e;
     int ms =
         timeout_ns < 0 ? -1 : static_cast<int>((static_cast<uint64_t>(timeout_ns) + kMs - 1) / kMs);
-    emul_at_event_ = pc.now_ns;
     if (ms == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ms)) {
         handle(e);
-        take_keys(pc);
+        take_keys();
         while (SDL_PollEvent(&e)) {
             handle(e);
-            take_keys(pc);
+            take_keys();
         }
     }
     // Closing the window ends the program as its own way out would, but never while a
@@ -252,6 +229,7 @@ void WindowFrontend::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
             surface_ = nullptr; // asked for again before drawing
             repaint_ = true;
+            redraw();
             break;
         case SDL_WINDOWEVENT_CLOSE: close_asked_ = true; break;
         default: break;
@@ -261,20 +239,9 @@ void WindowFrontend::handle(const SDL_Event& e) {
     }
 }
 
-void WindowFrontend::take_keys(const Pc& pc) {
+void WindowFrontend::take_keys() {
     uint16_t k;
-    while (mapper_.next(k)) {
-        // The key's time: the emulated moment matching now.
-        uint64_t real = mono_ns();
-        held_.add(k, base_emul_ + (real > base_real_ ? real - base_real_ : 0), pc.now_ns);
-    }
-}
-
-void WindowFrontend::deliver(Pc& pc) {
-    held_.deliver(pc, [&](uint64_t ms, uint16_t key) {
-        if (rec_.is_open()) rec_.key(ms, key);
-        key_fresh_ = true;
-    });
+    while (mapper_.next(k)) key(k);
 }
 
 void WindowFrontend::toggle_fullscreen() {
@@ -282,79 +249,7 @@ void WindowFrontend::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     surface_ = nullptr;
     repaint_ = true;
-}
-
-// ---------------------------------------------------------------- clock and waits
-
-void WindowFrontend::on_time(Pc& pc) {
-    uint64_t real = mono_ns();
-    for (bool slept = false;; slept = true) {
-        uint64_t target = base_real_ + (pc.now_ns - base_emul_);
-        if (real > target + kMaxLagNs) {
-            rebase(pc); // a stall: go on from here instead of racing to catch up
-            break;
-        }
-        if (real >= target) {
-            if (!slept) pump(pc, 0); // behind time: still look at the keyboard
-            break;
-        }
-        // Emulated time is ahead: sleep. Only a long wait (a DELAY) shows the screen first;
-        // short ones leave it to the program's next wait, so no tick is shown half drawn.
-        if (target - real > kFrameNs && real >= next_frame_ns_ && dirty(pc)) present(pc);
-        int64_t sleep = static_cast<int64_t>(target - real);
-        if (int64_t look = next_look_ns(); look >= 0) sleep = std::min(sleep, look);
-        // What a key changed waits for the next frame at most, not for the end of the sleep.
-        bool key_shown_late = key_fresh_ && pc.screen_version != shown_version_;
-        if (key_shown_late && next_frame_ns_ > real)
-            sleep = std::min(sleep, static_cast<int64_t>(next_frame_ns_ - real));
-        int held = held_.size();
-        pump(pc, sleep);
-        real = mono_ns();
-        // A key between waits goes to the program at once, and so does the frame that shows
-        // its effect; the little time it is ahead is slept at the next check. Inside a long
-        // wait (a DELAY) the key waits for its end.
-        if ((held_.size() > held || (key_shown_late && real >= next_frame_ns_)) &&
-            target - real <= 2 * kSyncNs)
-            break;
-    }
-    frame_due_ = real >= next_frame_ns_ && dirty(pc);
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
-}
-
-void WindowFrontend::on_wait(Pc& pc, Wait w) {
-    if (held_.first_due_by(pc.now_ns)) deliver(pc);
-    if (w == Wait::KeyPoll) {
-        if (frame_due_) {
-            if (dirty(pc)) present(pc);
-            frame_due_ = false;
-        } else if (key_fresh_ && mono_ns() >= next_frame_ns_ && dirty(pc)) {
-            // What a key changed shows as soon as the program is back at its polling.
-            present(pc);
-        }
-        return;
-    }
-    // READKEY, line input and DELAY: the program waits, so what it drew should show.
-    if (dirty(pc)) {
-        if (mono_ns() >= next_frame_ns_)
-            present(pc);
-        else
-            frame_due_ = true;
-    }
-}
-
-void WindowFrontend::need_key(Pc& pc) {
-    if (dirty(pc)) present(pc);
-    for (;;) {
-        if (!held_.empty()) {
-            // Waiting costs no emulated work: the clock moves on to the key's time.
-            pc.now_ns = std::max(pc.now_ns, held_.first_due_ns());
-            deliver(pc);
-            if (pc.key_waiting()) break;
-        }
-        pump(pc, next_look_ns());
-        if (dirty(pc)) present(pc);
-    }
-    pc.next_sync_ns = pc.now_ns + kSyncNs;
+    redraw();
 }
 
 void WindowFrontend::run_program(Pc& pc, const std::string& path,
@@ -362,21 +257,15 @@ void WindowFrontend::run_program(Pc& pc, const std::string& path,
     if (dirty(pc)) present(pc);
     Frontend::run_program(pc, path, args);
     repaint_ = true;
-    rebase(pc); // the wait is not time the program should make up
+    redraw();
+    rebase(); // the wait is not time the program should make up
 }
 
 // ---------------------------------------------------------------- drawing
 
-Look WindowFrontend::look_now() const {
-    Look phase = look_at(mono_ns() - origin_ns_);
+Look WindowFrontend::window_look() {
+    Look phase = look_now();
     return {blink_matters_ ? phase.blink_on : true, cursor_matters_ ? phase.cursor_on : false};
-}
-
-int64_t WindowFrontend::next_look_ns() const {
-    if (!blink_matters_ && !cursor_matters_) return -1;
-    uint64_t t = mono_ns() - origin_ns_;
-    uint64_t half = cursor_matters_ ? kCursorHalfNs : kBlinkHalfNs;
-    return static_cast<int64_t>(half - t % half);
 }
 
 bool WindowFrontend::same_as_shown(const Pc& pc) const {
@@ -398,7 +287,7 @@ bool WindowFrontend::dirty(const Pc& pc) {
         shown_version_ = pc.screen_version;
         shown_gfx_ = pc.gfx_version;
     }
-    Look l = look_now();
+    Look l = window_look();
     return l.blink_on != shown_look_.blink_on || l.cursor_on != shown_look_.cursor_on;
 }
 
@@ -426,7 +315,7 @@ void WindowFrontend::present(Pc& pc) {
     blink_matters_ = screen_blinks(pc);
     cursor_matters_ = !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols &&
                       pc.cy >= 1 && pc.cy <= pc.rows;
-    Look look = look_now();
+    Look look = window_look();
     if (present_changed_pixels(pc, look)) return;
     // A text screen of the same size is drawn again only in its rows that changed, blink or
     // hold the cursor: a ball's step or the cursor's blink is one row.
@@ -553,9 +442,6 @@ void WindowFrontend::frame_shown(Pc& pc, Look look) {
     if (!pc.graphics) shown_cells_ = pc.cells;
     shown_look_ = look;
     repaint_ = false;
-    next_frame_ns_ = mono_ns() + kFrameNs;
-    frame_due_ = false;
-    key_fresh_ = false;
     if (!frames_dir_.empty()) dump_frame(prev_.width, prev_.height);
 }
 

@@ -9,6 +9,7 @@ pictures and files. Exit code 77 when emscripten, Chromium or python3-websocket 
 import base64
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,10 +30,21 @@ from browser import Browser, Site, Timeout, chromium_path, wait_for  # noqa: E40
 from pngread import read_png  # noqa: E402
 
 FIGURE = "☺"
-VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-       (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-       (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-       (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+
+def renderer_palette():
+    """The 16 colours as the one renderer defines them (kVgaPalette in render.cpp)."""
+    with open(os.path.join(src, "platform", "render", "render.cpp"), encoding="utf-8") as f:
+        text = f.read()
+    table = re.search(r"kVgaPalette\s*=\s*\{\{(.*?)\}\};", text, re.S)
+    byte = r"\s*(0x[0-9A-Fa-f]{2})\s*"
+    colours = re.findall(r"\{%s,%s,%s\}" % (byte, byte, byte), table.group(1) if table else "")
+    if len(colours) != 16:
+        raise AssertionError("no table of 16 colours in render.cpp")
+    return [tuple(int(v, 16) for v in c) for c in colours]
+
+
+VGA = renderer_palette()
 CURSOR_HALF_MS = 114.285714  # the PC's cursor: 8 of its 70 frames a second on, 8 off
 
 
@@ -648,6 +660,55 @@ def case_hostile(site, work):
         b.eval("document.getElementById('restart').click()")
         wait_for("the program to start again", lambda: runs() == 4, 20)
         wait_for("the intro again", lambda: canvas_size(b) == (640, 480), 30)
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
+def short_stage():
+    """A floor on row 23 and the start at column 76 of row 22: four steps right win it."""
+    rows = [b"0"] * 23
+    rows[21] = b"1" * 75 + b"3" + b"1" * 4
+    rows[22] = b"2" * 80
+    return b"".join(r + b"\r\n" for r in rows)
+
+
+def case_stage(site, work):
+    """A stage put into the editor page's storage is played alone from its "Jugar esta
+    etapa" link: at once, in the colours the link's page asks for, as the desktop's
+    quimbaro --stage shows it; four steps right win it and end the program normally."""
+    folder = os.path.join(work, "stage")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "etapa9.pas"), "wb") as f:
+        f.write(short_stage())
+    b = Browser()
+    try:
+        b.open(site.url("editor.html"))
+        b.wait_text("Activa el menú")
+        b.set_files("#files-input", [os.path.join(folder, "etapa9.pas")])
+        wait_for("the stage in the list", lambda: stage_link(b, "etapa9.pas"), 30)
+        href = b.eval("""(function () {
+            var li = Array.from(document.querySelectorAll('#stage-list li')).find(function (l) {
+                return l.querySelector('a').download === 'etapa9.pas'; });
+            var a = li && li.querySelector('a.play-stage');
+            return a ? a.textContent + '|' + a.getAttribute('href') : null; })()""")
+        assert href and href.startswith("Jugar esta etapa|"), href
+        b.open(site.url(href.split("|", 1)[1] + "&colores=nlpa&seed=4"))
+        wait_for("the stage at once", lambda: figure_column(b) == 76, 30)
+        assert canvas_size(b) == (640, 400), "no stage screen: %r" % (canvas_size(b),)
+        assert b.eval("window.quimbaro.attr(76, 22)") == 0x0E, "figure not yellow on black"
+
+        r = run_desktop(os.environ["QUIMBARO_BIN"], folder, "wait:100 snap\n", "--stage",
+                        "etapa9.pas", "--colors", "nlpa")
+        assert r.returncode == 3, r.stderr
+        with open(os.path.join(folder, "out.txt"), encoding="utf-8") as f:
+            desktop = [l for l in f.read().split("\n")[1:26]]
+        assert b.text().split("\n")[:25] == desktop, "the page shows another stage"
+
+        b.keys("6 6 6 6")
+        wait_for("the end line", lambda: b.eval("document.body.dataset.state") == "ended")
+        shown = b.eval("document.getElementById('ended-text').textContent")
+        assert shown == "El programa terminó.", shown
         check_no_console_errors(b)
     finally:
         b.close()

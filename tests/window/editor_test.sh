@@ -13,6 +13,8 @@ grep -q "^--- snap t=300 mode=text 80x50 cursor=1,1 " "$WORK/ed.txt" ||
 
 start_x 1024x768
 start "$WORK/game" "$BREVANTO_BIN" --window && ok "a window named Brevanto" || fail "no window"
+icon_of_window "$ICON_DIR/brevanto-64.png" && ok "the window carries the brevanto icon" ||
+    fail "window icon: $(xprop -id "$WIN" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | head -c 80)"
 until_frame 640x400-b1-c0 "$WORK/ed-1.png" && ok "80 x 50 screen = headless picture" ||
     fail "editor frame"
 
@@ -51,11 +53,11 @@ until_frame 640x400-b1-c0 "$WORK/ed-3.png" && ok "a wall placed = headless pictu
 # A save takes 9 s (a DELAY for each of its 1840 cells); the window is closed in the middle.
 key Escape 1 7 Return s
 i=0
-while ! ls "$WORK/game"/.guardando-* >/dev/null 2>&1 && [ "$i" -lt $((TIMEOUT * 10)) ]; do
+while ! ls "$WORK/game"/.saving-* >/dev/null 2>&1 && [ "$i" -lt $((TIMEOUT * 10)) ]; do
     sleep 0.1
     i=$((i + 1))
 done
-ls "$WORK/game"/.guardando-* >/dev/null 2>&1 && ok "the save is being written" || fail "no save began"
+ls "$WORK/game"/.saving-* >/dev/null 2>&1 && ok "the save is being written" || fail "no save began"
 "$CLOSE_BIN" "$WIN"
 sleep 1
 kill -0 "$PID" 2>/dev/null && ok "closing during the save waits for it" ||
@@ -66,5 +68,5 @@ exit_status 30
     fail "etapa7.pas: $(wc -c <"$WORK/game/etapa7.pas" 2>&1)"
 [ "$(sed -n 2p "$WORK/game/etapa7.pas" | cut -c3)" = 2 ] && ok "with its wall" ||
     fail "second line: $(sed -n 2p "$WORK/game/etapa7.pas")"
-ls "$WORK/game"/.guardando-* >/dev/null 2>&1 && fail "a temporary file was left"
+ls "$WORK/game"/.saving-* >/dev/null 2>&1 && fail "a temporary file was left"
 finish

@@ -24,6 +24,8 @@ done
 
 start_x 1024x768
 start "$WORK/game" "$QUIMBARO_BIN" --window --seed 5 --record "$WORK/rec.keys" && ok "a window named Quimbaro" || fail "no window"
+icon_of_window "$ICON_DIR/quimbaro-64.png" && ok "the window carries the quimbaro icon" ||
+    fail "window icon: $(xprop -id "$WIN" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | head -c 80)"
 geometry
 [ "${GW}x$GH" = 640x480 ] && ok "the window is 640 x 480" || fail "window ${GW}x$GH"
 

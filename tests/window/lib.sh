@@ -4,7 +4,7 @@
 set -u
 export LC_ALL=C.UTF-8
 
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool xprop import convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$tool is not installed: skipped"
         exit 77
@@ -79,6 +79,16 @@ start() {
         i=$((i + 1))
     done
     [ -n "$WIN" ]
+}
+
+# icon_of_window PNG: whether the window's icon (_NET_WM_ICON) is that picture, pixel for pixel.
+icon_of_window() {
+    local want
+    want=$(convert "$1" -depth 8 rgba:- | od -An -tu1 -v |
+        awk '{ for (i = 1; i <= NF; i++) b[n++] = $i }
+             END { printf "%d, %d", 64, 64
+                   for (i = 0; i < n; i += 4) printf ", %.0f", b[i+3] * 16777216 + b[i] * 65536 + b[i+1] * 256 + b[i+2] }')
+    [ "$(xprop -id "$WIN" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | sed 's/^[^=]*= *//')" = "$want" ]
 }
 
 # geometry: sets GX GY GW GH, the window's place on the screen.

@@ -182,4 +182,64 @@ TEST(Agua, BuceoSobreviveAUnaBala) {
     EXPECT_EQ(b.g.F, 1);
 }
 
+// The diagonal step into water starts the water count at 1, whatever it held before: the
+// figure sinks on the 5000th water tick after the step.
+TEST(Agua, ElPasoDiagonalEmpiezaLaCuentaEn1) {
+    Banco b({".S.#", "#~~#", "#~~#", "#~~#", "####"}, 1);
+    b.g.AGUA = 4000;
+    b.jugar("6");
+    ASSERT_EQ(b.figura(), (Punto{3, 2}));
+    EXPECT_EQ(b.g.AGUA, 1);
+    b.ticks(4999);
+    EXPECT_EQ(b.figura(), (Punto{3, 2}));
+    b.ticks(1);
+    EXPECT_EQ(b.figura(), (Punto{3, 3}));
+}
+
+// Any cell below that is not water clears the count, not only a wall: after a long stay over
+// an empty cell, swimming over deep water does not sink the figure at once.
+TEST(Agua, LaCuentaSeBorraSobreCualquierCeldaQueNoSeaAgua) {
+    for (char debajo : {'.', 'o', 't'}) {
+        std::string fila2 = "#.~#";
+        fila2[1] = debajo;
+        Banco b({"#W~#", fila2, "#~~#", "####"}, 1);
+        b.g.AGUA = 0;
+        b.ticks(6000);
+        EXPECT_EQ(b.g.AGUA, 0) << debajo;
+        b.jugar("6");
+        EXPECT_EQ(b.figura(), (Punto{3, 1})) << debajo;
+        b.ticks(4998);
+        EXPECT_EQ(b.figura(), (Punto{3, 1})) << debajo;
+    }
+}
+
+// Block 17 looks at the water below by itself: coming down beside a wall over water, where
+// neither block 16 nor block 18 acts, drowns a figure without the suit and dives with it.
+TEST(Agua, BajadaJuntoAParedSobreElAgua) {
+    const std::vector<std::string> etapa = {"......", "...#..", "S..#..", "#.~~..", "#.###."};
+    {
+        Banco b(etapa);
+        b.jugar("9");
+        EXPECT_EQ(b.figura(), (Punto{3, 3}));
+        EXPECT_EQ(b.g.F, -2);
+    }
+    {
+        Banco b(etapa, 1);
+        b.jugar("9");
+        EXPECT_EQ(b.figura(), (Punto{3, 4}));
+        EXPECT_EQ(b.g.F, 1);
+    }
+}
+
+// Block 16's step into a narrow water cell writes a space over the cell the figure stood in,
+// also where the figure had just walked in and was never drawn.
+TEST(Agua, PasoALaCeldaEstrechaBorraLaDeArriba) {
+    Banco b({"S..", ".~.", ".~.", ".#."}, 1);
+    ASSERT_EQ(b.ch(2, 1), 219);
+    b.jugar("6");
+    EXPECT_EQ(b.figura(), (Punto{2, 3}));
+    EXPECT_EQ(b.g.F, 1);
+    EXPECT_EQ(b.ch(2, 1), ' ');
+}
+
 } // namespace

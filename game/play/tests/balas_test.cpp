@@ -1,6 +1,7 @@
 // Cannons and cannonballs: the set-up's list, the step timer, flight, re-arming and hits.
 #include <climits>
 
+#include "game/play/reglas.hpp"
 #include "game/play/tests/banco.hpp"
 
 using namespace banco;
@@ -213,7 +214,7 @@ TEST(Balas, PruebaDeImpactoPorLongitud) {
     Banco b({"", "", "", "", "", "", "", "", "", "S", "#"});
     const int x = b.g.X, y = b.g.Y;
     for (int n : {1, 7, 8, 9, 10, 15, 16, 17, 31, 49, 50}) {
-        for (int i = 1; i <= kMaxCannons; ++i) b.g.Z1[i] = 40, b.g.Z2[i] = 3;
+        for (int i = 1; i <= kMaxCanones; ++i) b.g.Z1[i] = 40, b.g.Z2[i] = 3;
         b.g.Z3 = static_cast<int16_t>(n);
         b.g.Z4 = -1'000'000;
         for (int i = 1; i <= n; ++i) {
@@ -230,7 +231,7 @@ TEST(Balas, PruebaDeImpactoPorLongitud) {
             EXPECT_EQ(b.g.F, 1) << "n " << n << " ball " << i << " row only";
             b.g.Z2[i] = 3;
         }
-        if (n < kMaxCannons) {
+        if (n < kMaxCanones) {
             b.g.Z1[n + 1] = static_cast<int16_t>(x), b.g.Z2[n + 1] = static_cast<int16_t>(y);
             BALAS(b.g);
             EXPECT_EQ(b.g.F, 1) << "n " << n << " ball beyond the list";
@@ -294,4 +295,66 @@ TEST(Balas, Impactos) {
     }
 }
 
+// A cannon in any row of the grid, the first and the 24th included, gives one entry of the
+// list, in column order and within a column from the top.
+TEST(Uno, CanonesEnLasFilasDelBorde) {
+    std::vector<std::string> etapa(24, "");
+    etapa[0] = "....o";
+    etapa[23] = "....o";
+    etapa[11] = std::string(79, '.') + "o";
+    etapa[5] = "S";
+    Banco b(etapa);
+    ASSERT_EQ(b.g.Z3, 3);
+    EXPECT_EQ(b.g.F, 4);
+    const Punto lista[] = {{4, 1}, {4, 24}, {79, 12}};
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ((Punto{b.g.Z1[i], b.g.Z2[i]}), lista[i - 1]) << i;
+}
+
+// The re-arm search starts two cells right of the wall: a ball that reaches the wall from a
+// cannon's cell skips that cannon and restarts left of the next one.
+TEST(Balas, ElRearmeNoMiraLaCeldaDeLaQueViene) {
+    Banco b({"#o.o", "", "S", "#"});
+    ASSERT_EQ(b.g.Z3, 2);
+    std::vector<int> columnas;
+    for (int i = 0; i < 4; ++i) {
+        b.g.Z4 = 2000;
+        BALAS(b.g);
+        columnas.push_back(b.g.Z1[2]);
+    }
+    EXPECT_EQ(columnas, (std::vector<int>{2, 3, 2, 3}));
+}
+
 } // namespace
+
+// A run of steps counted at once ends as the same steps taken one by one: balls, timer, hit,
+// screen and clock, whether the run crosses flights, starts at one, or hits the figure.
+TEST(Balas, UnaTandaDePasosEsComoPasoAPaso) {
+    struct {
+        const char* nombre;
+        std::vector<std::string> etapa;
+        int32_t z4;
+        int pasos;
+    } casos[] = {
+        {"sin_vuelo", {".....o", "...o..", "", "S", "#"}, 0, 1150},
+        {"cruza_vuelos", {".....o", "...o..", "", "S", "#"}, 1500, 6600},
+        {"vuela_al_empezar", {".....o", "", "S", "#"}, 2000, 3},
+        {"da_a_la_figura", {"", "S.o", "#"}, 1990, 5000},
+        {"sin_canones", {"S", "#"}, INT32_MAX - 5, 1300},
+        {"ninguno", {".....o", "S", "#"}, 1999, 0},
+    };
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Banco uno(c.etapa), tanda(c.etapa);
+        uno.g.Z4 = tanda.g.Z4 = c.z4;
+        for (int i = 0; i < c.pasos; ++i) BALAS(uno.g);
+        balas(tanda.g, c.pasos);
+        EXPECT_TRUE(uno.g.momento() == tanda.g.momento());
+        EXPECT_EQ(uno.g.Z4, tanda.g.Z4);
+        EXPECT_EQ(uno.g.F, tanda.g.F);
+        EXPECT_EQ(uno.pc.now_ns, tanda.pc.now_ns);
+        EXPECT_TRUE(uno.pc.cells == tanda.pc.cells);
+        if (std::string(c.nombre) == "da_a_la_figura") {
+            EXPECT_EQ(tanda.g.F, -3);
+        }
+    }
+}

@@ -249,4 +249,9 @@ inline uint8_t atributo(int c, int b) {
     return static_cast<uint8_t>((b & 7) << 4 | (c & 15));
 }
 
+// The attribute TEXTCOLOR(c) gives on background b: c of 16 or more blinks.
+inline uint8_t con_parpadeo(int c, int b) {
+    return static_cast<uint8_t>(atributo(c, b) | (c >= 16 ? 0x80 : 0));
+}
+
 } // namespace banco

@@ -199,7 +199,7 @@ TEST_F(CargaTest, HostileFilesStayInsideTheirTables) {
         g.X = 5, g.Y = 6, g.F = 9;
         cargar(s);
         EXPECT_LE(g.D, kMaxJ);
-        EXPECT_LE(g.Z3, kMaxCannons);
+        EXPECT_LE(g.Z3, kMaxCanones);
         EXPECT_EQ(g.X, 5);
         EXPECT_EQ(g.Y, 6);
         EXPECT_EQ(g.F, 9);

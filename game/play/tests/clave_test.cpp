@@ -211,4 +211,36 @@ INSTANTIATE_TEST_SUITE_P(
         Final{"caida", {"S...", "#...", "....", "####"}, "6 6 wait:3000 Enter", -1, true}),
     [](const testing::TestParamInfo<Final>& i) { return std::string(i.param.nombre); });
 
+// The prompt is written from (1, 1) in colour CF + 1 on the background current in the tick
+// (after a dive in the same tick that is still the water colour), and the typed text follows
+// it in the same colour.
+TEST(Clave, ColorDelPrompt) {
+    struct {
+        const char* nombre;
+        std::vector<std::string> etapa;
+        int traje;
+        int cf;
+        int fondo; // background of the prompt
+    } casos[] = {
+        {"negro", {"S..", "###"}, 0, 0, 0},
+        {"gris", {"S..", "###"}, 0, 7, 7},
+        {"blanco_da_negro_parpadeante", {"S..", "###"}, 0, 15, 7},
+        {"tras_un_buceo", {".S.", "~~~", "~~~", "###"}, 1, 2, 1},
+    };
+    for (auto& c : casos) {
+        Banco b(c.etapa, c.traje);
+        b.g.CF = static_cast<uint8_t>(c.cf), b.g.CM = 14, b.g.CA = 1;
+        b.pc.TEXTBACKGROUND(c.cf);
+        b.teclas("c 42 Enter");
+        b.ticks(1);
+        const std::string prompt = "Tipee su password: 42";
+        for (std::size_t i = 0; i < prompt.size(); ++i) {
+            const int x = static_cast<int>(i) + 1;
+            EXPECT_EQ(b.ch(x, 1), static_cast<uint8_t>(prompt[i])) << c.nombre << " " << x;
+            EXPECT_EQ(b.attr(x, 1), con_parpadeo(c.cf + 1, c.fondo)) << c.nombre << " " << x;
+        }
+        EXPECT_EQ(b.g.X, 80) << c.nombre;
+    }
+}
+
 } // namespace

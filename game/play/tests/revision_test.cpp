@@ -27,11 +27,6 @@ void solo_gotoxy_cuesta(plat::Pc& pc) {
     pc.next_sync_ns = pc.now_ns + 1;
 }
 
-// The attribute TEXTCOLOR(c) gives on background b: c of 16 or more blinks.
-uint8_t con_parpadeo(int c, int b) {
-    return static_cast<uint8_t>(atributo(c, b) | (c >= 16 ? 0x80 : 0));
-}
-
 // Colours that tell the background, the figure, the walls and the water apart, with the
 // stage drawn again in them.
 void colores(Banco& b) {
@@ -341,23 +336,6 @@ TEST(Dibujo, BalaSobreLaPared) {
     EXPECT_EQ(b.attr(2, 1), atributo(b.g.CP, b.g.CF));
 }
 
-// ---- the set-up ----
-
-// A cannon in any row of the grid, the first and the 24th included, gives one entry of the
-// list, in column order and within a column from the top.
-TEST(Uno, CanonesEnLasFilasDelBorde) {
-    std::vector<std::string> etapa(24, "");
-    etapa[0] = "....o";
-    etapa[23] = "....o";
-    etapa[11] = std::string(79, '.') + "o";
-    etapa[5] = "S";
-    Banco b(etapa);
-    ASSERT_EQ(b.g.Z3, 3);
-    EXPECT_EQ(b.g.F, 4);
-    const Punto lista[] = {{4, 1}, {4, 24}, {79, 12}};
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ((Punto{b.g.Z1[i], b.g.Z2[i]}), lista[i - 1]) << i;
-}
-
 // ---- the death screen ----
 
 // Both lines in the play's last text colour (blinking included) on black; the whole screen
@@ -403,40 +381,6 @@ TEST(PantallaDeMuerte, ColoresYVentana) {
     }
 }
 
-// ---- the stage password ----
-
-// The prompt is written from (1, 1) in colour CF + 1 on the background current in the tick
-// (after a dive in the same tick that is still the water colour), and the typed text follows
-// it in the same colour.
-TEST(Clave, ColorDelPrompt) {
-    struct {
-        const char* nombre;
-        std::vector<std::string> etapa;
-        int traje;
-        int cf;
-        int fondo; // background of the prompt
-    } casos[] = {
-        {"negro", {"S..", "###"}, 0, 0, 0},
-        {"gris", {"S..", "###"}, 0, 7, 7},
-        {"blanco_da_negro_parpadeante", {"S..", "###"}, 0, 15, 7},
-        {"tras_un_buceo", {".S.", "~~~", "~~~", "###"}, 1, 2, 1},
-    };
-    for (auto& c : casos) {
-        Banco b(c.etapa, c.traje);
-        b.g.CF = static_cast<uint8_t>(c.cf), b.g.CM = 14, b.g.CA = 1;
-        b.pc.TEXTBACKGROUND(c.cf);
-        b.teclas("c 42 Enter");
-        b.ticks(1);
-        const std::string prompt = "Tipee su password: 42";
-        for (std::size_t i = 0; i < prompt.size(); ++i) {
-            const int x = static_cast<int>(i) + 1;
-            EXPECT_EQ(b.ch(x, 1), static_cast<uint8_t>(prompt[i])) << c.nombre << " " << x;
-            EXPECT_EQ(b.attr(x, 1), con_parpadeo(c.cf + 1, c.fondo)) << c.nombre << " " << x;
-        }
-        EXPECT_EQ(b.g.X, 80) << c.nombre;
-    }
-}
-
 // ---- when the key is used up ----
 
 // "2" into the water with the suit uses the key up: a one-cell-deep pool over a hole does not
@@ -466,127 +410,6 @@ TEST(Tecla, RecogerElTrajeLaGasta) {
         EXPECT_EQ(b.g.F, 1) << c.tecla;
         EXPECT_EQ(b.g.TRAJE, 1) << c.tecla;
     }
-}
-
-// ---- water ----
-
-// The diagonal step into water starts the water count at 1, whatever it held before: the
-// figure sinks on the 5000th water tick after the step.
-TEST(Agua, ElPasoDiagonalEmpiezaLaCuentaEn1) {
-    Banco b({".S.#", "#~~#", "#~~#", "#~~#", "####"}, 1);
-    b.g.AGUA = 4000;
-    b.jugar("6");
-    ASSERT_EQ(b.figura(), (Punto{3, 2}));
-    EXPECT_EQ(b.g.AGUA, 1);
-    b.ticks(4999);
-    EXPECT_EQ(b.figura(), (Punto{3, 2}));
-    b.ticks(1);
-    EXPECT_EQ(b.figura(), (Punto{3, 3}));
-}
-
-// Any cell below that is not water clears the count, not only a wall: after a long stay over
-// an empty cell, swimming over deep water does not sink the figure at once.
-TEST(Agua, LaCuentaSeBorraSobreCualquierCeldaQueNoSeaAgua) {
-    for (char debajo : {'.', 'o', 't'}) {
-        std::string fila2 = "#.~#";
-        fila2[1] = debajo;
-        Banco b({"#W~#", fila2, "#~~#", "####"}, 1);
-        b.g.AGUA = 0;
-        b.ticks(6000);
-        EXPECT_EQ(b.g.AGUA, 0) << debajo;
-        b.jugar("6");
-        EXPECT_EQ(b.figura(), (Punto{3, 1})) << debajo;
-        b.ticks(4998);
-        EXPECT_EQ(b.figura(), (Punto{3, 1})) << debajo;
-    }
-}
-
-// Block 17 looks at the water below by itself: coming down beside a wall over water, where
-// neither block 16 nor block 18 acts, drowns a figure without the suit and dives with it.
-TEST(Agua, BajadaJuntoAParedSobreElAgua) {
-    const std::vector<std::string> etapa = {"......", "...#..", "S..#..", "#.~~..", "#.###."};
-    {
-        Banco b(etapa);
-        b.jugar("9");
-        EXPECT_EQ(b.figura(), (Punto{3, 3}));
-        EXPECT_EQ(b.g.F, -2);
-    }
-    {
-        Banco b(etapa, 1);
-        b.jugar("9");
-        EXPECT_EQ(b.figura(), (Punto{3, 4}));
-        EXPECT_EQ(b.g.F, 1);
-    }
-}
-
-// Block 16's step into a narrow water cell writes a space over the cell the figure stood in,
-// also where the figure had just walked in and was never drawn.
-TEST(Agua, PasoALaCeldaEstrechaBorraLaDeArriba) {
-    Banco b({"S..", ".~.", ".~.", ".#."}, 1);
-    ASSERT_EQ(b.ch(2, 1), 219);
-    b.jugar("6");
-    EXPECT_EQ(b.figura(), (Punto{2, 3}));
-    EXPECT_EQ(b.g.F, 1);
-    EXPECT_EQ(b.ch(2, 1), ' ');
-}
-
-// ---- the jumps ----
-
-// A key carried out after the vertical jump's landing: the landing cell is blanked again, so
-// the jump or drop that follows is not shown beside a second figure.
-TEST(Saltos, ElSueloDelSaltoVerticalQuedaEnBlanco) {
-    struct {
-        const char* nombre;
-        std::vector<std::string> etapa;
-        const char* teclas;
-    } casos[] = {
-        {"salto_adelante", {"........", ".S......", "########"}, "8 wait:2700 9"},
-        {"paso_al_vacio", {"........", ".S......", "#......."}, "8 wait:2700 6"},
-    };
-    for (auto& c : casos) {
-        Banco b(c.etapa);
-        int demoras = 0;
-        int con_fantasma = 0;
-        b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
-            if (w != plat::Wait::Delay || ++demoras <= 6) return;
-            if (pc.cell(2, 2).ch == 1 && b.figura() != Punto{2, 2}) ++con_fantasma;
-        };
-        b.teclas(c.teclas);
-        b.ticks(1);
-        b.fe.al_esperar = nullptr;
-        EXPECT_GT(demoras, 6) << c.nombre;
-        EXPECT_EQ(con_fantasma, 0) << c.nombre;
-    }
-}
-
-// ---- trapdoors ----
-
-// The trapdoor comes after the tick's cannonball step: a ball that step has just drawn in the
-// row above the figure is blanked with the rest of that row's three cells.
-TEST(Trampa, DespuesDelPasoDeBalasDelTick) {
-    Banco b({".....o", ".S....", ".T....", ".#...."});
-    b.g.Z4 = 2000;
-    b.jugar("-");
-    EXPECT_EQ(b.g.Z1[1], 4);
-    EXPECT_EQ(b.ch(4, 1), ' ');
-    EXPECT_EQ(b.figura(), (Punto{2, 3}));
-    EXPECT_EQ(b.g.F, -1);
-}
-
-// ---- cannonballs ----
-
-// The re-arm search starts two cells right of the wall: a ball that reaches the wall from a
-// cannon's cell skips that cannon and restarts left of the next one.
-TEST(Balas, ElRearmeNoMiraLaCeldaDeLaQueViene) {
-    Banco b({"#o.o", "", "S", "#"});
-    ASSERT_EQ(b.g.Z3, 2);
-    std::vector<int> columnas;
-    for (int i = 0; i < 4; ++i) {
-        b.g.Z4 = 2000;
-        BALAS(b.g);
-        columnas.push_back(b.g.Z1[2]);
-    }
-    EXPECT_EQ(columnas, (std::vector<int>{2, 3, 2, 3}));
 }
 
 } // namespace

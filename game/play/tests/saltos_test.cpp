@@ -232,4 +232,31 @@ TEST(Saltos, AdelanteDibujaCadaPaso) {
     EXPECT_EQ(b.ch(5, 2), 1);
 }
 
+// A key carried out after the vertical jump's landing: the landing cell is blanked again, so
+// the jump or drop that follows is not shown beside a second figure.
+TEST(Saltos, ElSueloDelSaltoVerticalQuedaEnBlanco) {
+    struct {
+        const char* nombre;
+        std::vector<std::string> etapa;
+        const char* teclas;
+    } casos[] = {
+        {"salto_adelante", {"........", ".S......", "########"}, "8 wait:2700 9"},
+        {"paso_al_vacio", {"........", ".S......", "#......."}, "8 wait:2700 6"},
+    };
+    for (auto& c : casos) {
+        Banco b(c.etapa);
+        int demoras = 0;
+        int con_fantasma = 0;
+        b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+            if (w != plat::Wait::Delay || ++demoras <= 6) return;
+            if (pc.cell(2, 2).ch == 1 && b.figura() != Punto{2, 2}) ++con_fantasma;
+        };
+        b.teclas(c.teclas);
+        b.ticks(1);
+        b.fe.al_esperar = nullptr;
+        EXPECT_GT(demoras, 6) << c.nombre;
+        EXPECT_EQ(con_fantasma, 0) << c.nombre;
+    }
+}
+
 } // namespace

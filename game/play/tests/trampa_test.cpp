@@ -132,4 +132,16 @@ TEST(Trampa, NoActuaSobreUnMuerto) {
     EXPECT_EQ(b.g.Q[80][2], kTrampa);
 }
 
+// The trapdoor comes after the tick's cannonball step: a ball that step has just drawn in the
+// row above the figure is blanked with the rest of that row's three cells.
+TEST(Trampa, DespuesDelPasoDeBalasDelTick) {
+    Banco b({".....o", ".S....", ".T....", ".#...."});
+    b.g.Z4 = 2000;
+    b.jugar("-");
+    EXPECT_EQ(b.g.Z1[1], 4);
+    EXPECT_EQ(b.ch(4, 1), ' ');
+    EXPECT_EQ(b.figura(), (Punto{2, 3}));
+    EXPECT_EQ(b.g.F, -1);
+}
+
 } // namespace

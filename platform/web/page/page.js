@@ -6,6 +6,13 @@
   var program = document.body.dataset.program; // "quimbaro" or "brevanto"
   var editor = program === 'brevanto';
   var home = editor ? '/etapas' : '/juego'; // the program's current folder
+  // The editor's stages, in the browser's storage: the game page plays one of them alone
+  // (index.html?etapa=NAME), read from the same storage.
+  var stages = '/etapas';
+  var storedStage = (function () {
+    var n = new URLSearchParams(location.search).get('etapa');
+    return !editor && n !== null && /^etapa[^\/\\\0]{0,240}\.pas$/.test(n) && n.indexOf('..') < 0 ? n : null;
+  })();
   var maxFileBytes = 1 << 20; // a stage file is under 2 KB; anything this big is not one
   var maxFiles = 200;
 
@@ -209,6 +216,11 @@
       var v = p.get(k);
       if (v !== null && /^[0-9]{1,20}$/.test(v)) a.push('--' + k, v);
     });
+    if (storedStage) {
+      a.push('--stage', stages + '/' + storedStage);
+      var c = p.get('colores');
+      if (c !== null && /^[a-z]{1,4}$/.test(c)) a.push('--colors', c);
+    }
     return a;
   }
 
@@ -380,7 +392,7 @@
   // reads half of one).
   function writeInto(dir, list) {
     list.forEach(function (f) {
-      var tmp = dir + '/.llegando';
+      var tmp = dir + '/.arriving';
       Module.FS.writeFile(tmp, f.data);
       Module.FS.rename(tmp, dir + '/' + f.name);
     });
@@ -504,6 +516,12 @@
       a.download = n;
       a.textContent = n;
       li.appendChild(a);
+      var play = document.createElement('a');
+      play.href = 'index.html?etapa=' + encodeURIComponent(n);
+      play.className = 'play-stage';
+      play.textContent = 'Jugar esta etapa';
+      li.appendChild(document.createTextNode(' '));
+      li.appendChild(play);
       list.appendChild(li);
     });
     if (!names.length) list.textContent = 'ninguna todavía';
@@ -535,9 +553,18 @@
           if (err) say('No se pudieron leer las etapas del navegador: ' + err, true);
           // A save cut short leaves its temporary file behind.
           FS.readdir(home).forEach(function (n) {
-            if (/^\.guardando-/.test(n) || n === '.llegando') FS.unlink(home + '/' + n);
+            if (/^\.saving-/.test(n) || n === '.arriving') FS.unlink(home + '/' + n);
           });
           Module.removeRunDependency('etapas');
+        });
+      }
+      if (storedStage) {
+        FS.mkdir(stages);
+        FS.mount(FS.filesystems.IDBFS, {}, stages);
+        Module.addRunDependency('etapa');
+        FS.syncfs(true, function (err) {
+          if (err) say('No se pudieron leer las etapas del navegador: ' + err, true);
+          Module.removeRunDependency('etapa');
         });
       }
       FS.chdir(home);

@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/headless/keyscript.hpp"
-#include "platform/headless/record.hpp"
 #include "platform/pc.hpp"
-#include "platform/terminal/look.hpp"
 #include "platform/terminal/picture.hpp"
 
 namespace {
 
 using namespace plat::term;
-using plat::Recorder;
 
 // Reads a sixel image back into pixels (the subset the encoder writes: colour selections,
 // repeats, carriage returns and new lines), with the colour registers it defined.
@@ -189,120 +181,6 @@ TEST(TerminalPicture, BrailleDots) {
     EXPECT_EQ(braille(0x08), U'\u2840'); // bottom left
     EXPECT_EQ(braille(0x10), U'\u2808'); // top right
     EXPECT_EQ(braille(0xFF), U'\u28FF');
-}
-
-TEST(TerminalLook, PaletteOnEachKindOfTerminal) {
-    struct ColourCase {
-        int pc, colours;
-        TermColour want;
-    };
-    using E = TermColour::Emph;
-    const ColourCase cases[] = {
-        {6, 256, {130}}, // brown from the cube, as the PC shows it
-        {7, 256, {248}},      {8, 256, {240}},     {14, 256, {227}},      {1, 16, {4}},
-        {6, 16, {3}},         {9, 16, {12}},       {15, 16, {15}},        {1, 8, {4}},
-        {9, 8, {4, E::Bold}}, {8, 8, {7, E::Dim}}, {15, 8, {7, E::Bold}}, {0, 8, {0}},
-        {16 + 4, 256, {124}}, // only the low four bits count
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(pc_colour(c.pc, c.colours), c.want) << c.pc << " on " << c.colours;
-    // Bright and dark always differ, on every kind of terminal.
-    for (int colours : {8, 16, 256})
-        for (int c = 0; c < 8; ++c) EXPECT_NE(pc_colour(c, colours), pc_colour(c + 8, colours));
-}
-
-TEST(TerminalLook, AsciiStandInsArePrintable) {
-    for (int b = 0; b < 256; ++b) {
-        char c = kAsciiFallback[static_cast<std::size_t>(b)];
-        EXPECT_TRUE(c >= 32 && c < 127) << b;
-        if (b >= 32 && b < 127) {
-            EXPECT_EQ(c, b);
-        }
-    }
-    EXPECT_EQ(kAsciiFallback[164], 'n'); // ñ
-    EXPECT_EQ(kAsciiFallback[219], '#'); // the full block
-    EXPECT_EQ(kAsciiFallback[168], '?'); // ¿
-    EXPECT_EQ(kAsciiFallback[1], '@');   // the figure
-}
-
-TEST(TerminalRecord, WritesOneTokenPerKeyThatReadsBack) {
-    char dir[] = "/tmp/recordXXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/keys.txt";
-    {
-        plat::Recorder r;
-        ASSERT_TRUE(r.open(path, "quimbaro", 7, 150));
-        r.key(100, '6');
-        r.key(100, plat::kExtended | 3); // no name of its own: one key all the same
-        r.key(350, '#');
-    }
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    plat::KeyScript s;
-    auto e = plat::parse_key_script(text.str(), s);
-    ASSERT_FALSE(e) << e->message();
-    ASSERT_EQ(s.keys.size(), 3u) << text.str();
-    const uint16_t teclas[] = {'6', plat::kExtended | 3, '#'};
-    const uint64_t tiempos[] = {100'000'000, 100'000'000, 350'000'000};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(s.keys[i].key, teclas[i]) << i;
-        EXPECT_EQ(s.keys[i].t_ns, tiempos[i]) << i;
-    }
-    EXPECT_EQ(s.seed, 7u);
-    EXPECT_EQ(s.speed, 150);
-    std::remove(path.c_str());
-    ::rmdir(dir);
-}
-
-TEST(TerminalRecord, WritesWaitsBetweenKeysAfterSeedAndSpeed) {
-    std::string path = testing::TempDir() + "terminal_record_test.keys";
-    {
-        Recorder r;
-        ASSERT_TRUE(r.open(path, "quimbaro", 42, 150));
-        r.key(120, '6');
-        r.key(120, '6');
-        r.key(1500, plat::kExtended | 72);
-        r.key(1501, 27);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::string text;
-    char buf[256];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-    std::fclose(f);
-    std::remove(path.c_str());
-    EXPECT_EQ(text.substr(text.find('\n') + 1),
-              "seed:42\nspeed:150\nwait:120 6\n6\nwait:1380 Up\nwait:1 Esc\n");
-}
-
-TEST(TerminalRecord, RefusesAFileItCannotCreate) {
-    Recorder r;
-    EXPECT_FALSE(r.open("/nonexistent-folder/x.keys", "quimbaro", 1, 100));
-    EXPECT_FALSE(r.is_open());
-}
-
-// What is wrong with a path the record cannot be written to, said as such.
-TEST(TerminalRecord, SaysWhatIsWrongWithThePath) {
-    char dir[] = "/tmp/recordXXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string d = dir;
-    std::ofstream(d + "/file") << "x";
-    struct Caso {
-        std::string path, dice;
-    } casos[] = {
-        {d + "/missing/dir/x.keys", "the folder \"" + d + "/missing/dir\" does not exist"},
-        {d, "it is a folder; name a file to write the keys to"},
-        {d + "/", "it is a folder; name a file to write the keys to"},
-        {d + "/file/x.keys", "Not a directory"},
-    };
-    for (const auto& c : casos) {
-        Recorder r;
-        ASSERT_FALSE(r.open(c.path, "quimbaro", 1, 100)) << c.path;
-        EXPECT_EQ(plat::record_problem(c.path, errno), c.dice) << c.path;
-    }
-    std::remove((d + "/file").c_str());
-    ::rmdir(dir);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/tests/headless_support.hpp"
+#include "platform/headless/tests/support.hpp"
 
 using namespace plat;
 using namespace plat::test;

@@ -1,4 +1,4 @@
-#include "platform/headless/record.hpp"
+#include "platform/realtime/record.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -2,9 +2,9 @@
 #include <zlib.h>
 
 #include "platform/headless/snapshot.hpp"
+#include "platform/headless/tests/support.hpp"
 #include "platform/render/builtin_fonts.hpp"
 #include "platform/render/font_file.hpp"
-#include "platform/tests/headless_support.hpp"
 
 using namespace plat;
 using namespace plat::test;

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/held.hpp"
+#include "platform/realtime/held.hpp"
 
 namespace plat {
 namespace {

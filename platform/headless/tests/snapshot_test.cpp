@@ -1,5 +1,5 @@
 #include "platform/headless/snapshot.hpp"
-#include "platform/tests/headless_support.hpp"
+#include "platform/headless/tests/support.hpp"
 
 using namespace plat;
 using namespace plat::test;

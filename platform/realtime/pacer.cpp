@@ -1,0 +1,271 @@
+#include "platform/realtime/pacer.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+// A regular change is looked for this long after its expected moment: the screen is looked
+// at once an emulated millisecond.
+constexpr uint64_t kPredictMarginNs = 1'500'000;
+} // namespace
+
+bool blink_visible(const Pc& pc) {
+    if (pc.graphics) return false;
+    int n = kCols * std::clamp(pc.rows, 1, kMaxRows);
+    for (int i = 0; i < n; ++i) {
+        const Cell& c = pc.cells[static_cast<std::size_t>(i)];
+        if (!(c.attr & 0x80)) continue;
+        // The off phase shows the background: a blank, or a glyph in the background's own
+        // colour, looks the same in both.
+        bool blank = c.ch == 0 || c.ch == ' ' || c.ch == 255;
+        if (!blank && (c.attr & 15) != ((c.attr >> 4) & 7)) return true;
+    }
+    return false;
+}
+
+bool cursor_on_screen(const Pc& pc) {
+    return !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols && pc.cy >= 1 &&
+           pc.cy <= pc.rows;
+}
+
+void PacedFrontend::attach(Pc& pc) {
+    pc_ = &pc;
+    origin_ = real_ns();
+    rebase();
+    idle_ns_ = cfg_.slice_ns;
+    pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
+}
+
+void PacedFrontend::rebase() {
+    base_real_ = real_ns();
+    base_emul_ = pc_ ? pc_->now_ns : 0;
+}
+
+bool PacedFrontend::key(uint16_t k) {
+    uint64_t real = real_ns();
+    // The key's time: the emulated moment matching its arrival. The program is behind real
+    // time or in step with it, so it has not passed that moment yet.
+    uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
+    return held_.add(k, emul, pc_ ? pc_->now_ns : 0);
+}
+
+void PacedFrontend::deliver(Pc& pc) {
+    held_.deliver(pc, [&](uint64_t ms, uint16_t key) {
+        delivered(ms, key);
+        key_fresh_ = key_unseen_ = true;
+    });
+}
+
+// ---------------------------------------------------------------- what changed
+
+Damage PacedFrontend::damage(const Pc& pc, Look look) {
+    Damage d;
+    if (!shown_valid_ || redraw_ || pc.graphics != shown_graphics_ ||
+        (!pc.graphics && pc.rows != shown_rows_)) {
+        d.all = true;
+        return d;
+    }
+    if (pc.graphics) {
+        if (pc.gfx_version != same_gfx_) {
+            auto row = [&](int y) {
+                std::size_t at = static_cast<std::size_t>(y) * kGfxW;
+                return std::memcmp(&pc.pixels[at], &shown_pixels_[at], kGfxW) == 0;
+            };
+            int y0 = 0, y1 = kGfxH;
+            while (y0 < kGfxH && row(y0)) ++y0;
+            while (y1 > y0 && row(y1 - 1)) --y1;
+            d.y0 = y0, d.y1 = y1;
+            if (y1 == y0) same_gfx_ = pc.gfx_version;
+        }
+    } else {
+        if (pc.screen_version != same_version_) {
+            auto row = [&](int r) {
+                std::size_t at = static_cast<std::size_t>(r - 1) * kCols;
+                return std::memcmp(&pc.cells[at], &shown_cells_[at], kCols * sizeof(Cell)) == 0;
+            };
+            int r0 = 1, r1 = pc.rows + 1;
+            while (r0 <= pc.rows && row(r0)) ++r0;
+            while (r1 > r0 && row(r1 - 1)) --r1;
+            d.row0 = r0, d.row1 = r1;
+            d.cursor = pc.cursor_visible != shown_cursor_ ||
+                       (pc.cursor_visible && (pc.cx != shown_cx_ || pc.cy != shown_cy_));
+            if (r1 == r0 && !d.cursor) same_version_ = pc.screen_version;
+        }
+    }
+    Look want{cfg_.blink && !pc.graphics && blink_visible(pc) ? look.blink_on : true,
+              cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
+    d.look = want.blink_on != shown_look_.blink_on || want.cursor_on != shown_look_.cursor_on;
+    return d;
+}
+
+void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
+    present(pc, d);
+    shown_valid_ = true;
+    redraw_ = false;
+    shown_graphics_ = pc.graphics;
+    shown_rows_ = pc.rows;
+    shown_cursor_ = pc.cursor_visible;
+    shown_cx_ = pc.cx, shown_cy_ = pc.cy;
+    if (pc.graphics)
+        shown_pixels_.assign(pc.pixels.begin(), pc.pixels.end());
+    else
+        shown_cells_ = pc.cells;
+    shown_look_ = {cfg_.blink && blink_visible(pc) ? look.blink_on : true,
+                   cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
+    same_version_ = pc.screen_version;
+    same_gfx_ = pc.gfx_version;
+    next_frame_ = real_ns() + cfg_.frame_ns;
+}
+
+void PacedFrontend::refresh(Pc& pc, bool paced) {
+    Look look = look_now();
+    Damage d = damage(pc, look);
+    if (!d.any()) return;
+    // At most a picture a frame, except for a key's effect and a new mode.
+    if (paced && !key_fresh_ && !d.all && real_ns() < next_frame_) return;
+    do_present(pc, d, look);
+}
+
+void PacedFrontend::show_now(Pc& pc) {
+    refresh(pc, false);
+}
+
+// The next moment a blink or cursor phase changes what is shown; kForever when none does.
+uint64_t PacedFrontend::next_phase_ns(const Pc& pc) {
+    bool blink = cfg_.blink && blink_visible(pc);
+    bool cursor = cfg_.cursor && cursor_on_screen(pc);
+    if (!blink && !cursor) return kForever;
+    uint64_t real = real_ns();
+    uint64_t half =
+        cursor ? kCursorHalfNs : kBlinkHalfNs; // the blink's phases are the cursor's too
+    uint64_t t = real - origin_;
+    return real + (half - t % half);
+}
+
+// ---------------------------------------------------------------- the clock
+
+void PacedFrontend::on_time(Pc& pc) {
+    check_ = true;
+    pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
+    uint64_t real = real_ns();
+    uint64_t target = to_real(pc.now_ns);
+    if (target > real + cfg_.check_ns) {
+        // Ahead of real time: a DELAY or a slow call. A long wait shows the screen first; a
+        // short one only at the frame rate, so that a tick seldom shows half drawn.
+        refresh(pc, target - real <= cfg_.frame_ns);
+        sleep_until(pc, target);
+    } else if (real > target + cfg_.max_sleep_ns + cfg_.max_lag_ns) {
+        rebase(); // a stall (a slow machine, a stopped process): go on from here
+    }
+}
+
+void PacedFrontend::sleep_until(Pc& pc, uint64_t target) {
+    // The program cannot take a key before its wait ends: keys wait for it, held.
+    for (;;) {
+        if (real_ns() >= target) break;
+        wait(pc, std::min(target, next_phase_ns(pc)));
+        last_wait_ = real_ns();
+        refresh(pc, true); // a blink phase, or the host lost its picture
+    }
+}
+
+void PacedFrontend::on_wait(Pc& pc, Wait w) {
+    if (held_.first_due_by(pc.now_ns)) deliver(pc);
+    switch (w) {
+    case Wait::KeyPoll:
+        if (key_unseen_) {
+            // The program takes the key first; the poll after it shows what it did.
+            key_unseen_ = false;
+            check_ = true;
+        } else if (check_) {
+            poll_check(pc);
+        }
+        return;
+    case Wait::Delay: return;    // on_time slept
+    default: refresh(pc, false); // the program waits for a key: what it drew shows
+    }
+}
+
+// The program polls the keyboard: every emulated millisecond, a look at the screen; once
+// in step with real time, the picture and a sleep until something can happen.
+void PacedFrontend::poll_check(Pc& pc) {
+    check_ = false;
+    uint64_t real = real_ns();
+    uint64_t target = to_real(pc.now_ns);
+    Look look = look_now();
+    Damage d = damage(pc, look);
+    if ((d.all || d.row1 > d.row0 || d.y1 > d.y0 || d.cursor) && shown_valid_ && !changed_round_) {
+        // The emulated moment of a change: changes at a regular rhythm (the cannonballs'
+        // steps) are waited for at their next moment.
+        changed_round_ = true;
+        if (any_change_) {
+            // Each moment is found up to a look late, so a steady rhythm is averaged.
+            uint64_t p = pc.now_ns - last_change_;
+            bool steady =
+                period_ && p + 2 * cfg_.check_ns >= period_ && p <= period_ + 2 * cfg_.check_ns;
+            if (steady)
+                period_ = (3 * period_ + p) / 4;
+            else
+                period_ = p >= 4 * cfg_.check_ns && p <= cfg_.max_sleep_ns ? p : 0;
+        }
+        last_change_ = pc.now_ns;
+        any_change_ = true;
+    }
+    if (target + cfg_.check_ns < real) {
+        // Still catching up at native speed. One that lasts (a slow machine) still reads the
+        // keyboard and shows its frames.
+        if (real - last_wait_ >= cfg_.frame_ns) {
+            wait(pc, real);
+            last_wait_ = real_ns();
+            refresh(pc, true);
+        }
+        return;
+    }
+    bool pending = d.any();
+    if (pending && (key_fresh_ || d.all || real >= next_frame_)) {
+        do_present(pc, d, look);
+        pending = false;
+    }
+
+    // How long nothing can happen: a short sleep after a change or a key, doubling while
+    // nothing changes; a regular change is waited for at its moment.
+    if (period_ && !changed_round_ && pc.now_ns >= last_change_ + period_ + kPredictMarginNs)
+        period_ = 0; // the rhythm broke
+    if (key_fresh_ || changed_round_) idle_ns_ = cfg_.slice_ns;
+    uint64_t sleep = idle_ns_;
+    idle_ns_ = std::min(idle_ns_ * 2, cfg_.max_sleep_ns);
+    if (period_) {
+        uint64_t next = last_change_ + period_ + kPredictMarginNs;
+        while (to_real(next) <= real) next += period_;
+        uint64_t until = to_real(next) - real;
+        sleep = key_fresh_ ? std::min(sleep, until) : std::min(until, cfg_.max_sleep_ns);
+    }
+    uint64_t deadline = std::min(real + sleep, next_phase_ns(pc));
+    if (pending) deadline = std::min(deadline, next_frame_); // shown at the next frame
+    key_fresh_ = false;
+    changed_round_ = false;
+    if (!held_.empty()) deadline = std::min(deadline, to_real(held_.first_due_ns()));
+    wait(pc, deadline);
+    last_wait_ = real_ns();
+}
+
+void PacedFrontend::need_key(Pc& pc) {
+    refresh(pc, false);
+    for (;;) {
+        if (!held_.empty()) {
+            // Waiting costs no emulated work: the clock moves on to the key's time.
+            pc.now_ns = std::max(pc.now_ns, held_.first_due_ns());
+            deliver(pc);
+            if (pc.key_waiting()) break;
+        }
+        wait(pc, next_phase_ns(pc));
+        last_wait_ = real_ns();
+        refresh(pc, false);
+    }
+    check_ = true;
+    pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
+}
+
+} // namespace plat

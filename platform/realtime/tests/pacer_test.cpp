@@ -1,0 +1,268 @@
+// The pacing loop on a fake host whose time moves only when the loop sleeps (or a key
+// arrives): what it sleeps until, how often it wakes, where it puts a key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/realtime/pacer.hpp"
+
+namespace plat {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kStart = 1000 * kMs; // the fake real time when the loop starts
+
+struct FakeHost : PacedFrontend {
+    explicit FakeHost(PaceConfig c = {}) : PacedFrontend(c) {}
+
+    struct Arrival {
+        uint64_t at;
+        uint16_t key;
+    };
+    struct Shown {
+        uint64_t at;
+        Damage d;
+        uint8_t first; // the character in the top left corner
+    };
+    struct Slept {
+        uint64_t at, deadline, emul; // when, until when, the program's clock then
+    };
+    uint64_t now = kStart;
+    std::vector<Arrival> arrivals;
+    std::size_t next = 0;
+    std::vector<Shown> shown;
+    std::vector<Slept> slept;
+    int spins = 0; // waits that could not sleep at all with nothing arrived
+
+    uint64_t real_ns() override { return now; }
+    void wait(Pc& pc, uint64_t deadline) override {
+        slept.push_back({now, deadline, pc.now_ns});
+        if (next < arrivals.size() && arrivals[next].at <= deadline) {
+            now = std::max(now, arrivals[next].at);
+            key(arrivals[next++].key);
+            return;
+        }
+        if (deadline == kForever) throw RunEnd{0};
+        if (deadline <= now) ++spins;
+        now = std::max(now, deadline);
+    }
+    void present(Pc& pc, const Damage& d) override { shown.push_back({now, d, pc.cell(1, 1).ch}); }
+    uint64_t origin() const { return origin_ns(); }
+};
+
+struct Rig {
+    Pc pc;
+    FakeHost fe;
+    explicit Rig(PaceConfig c = {}) : fe(c) {
+        pc.fe = &fe;
+        fe.attach(pc);
+    }
+    // The emulated moment that matches real time t (the loop starts in step).
+    static uint64_t emul(uint64_t t) { return t - kStart; }
+    void run(const std::function<void(Pc&)>& program) {
+        try {
+            program(pc);
+        } catch (const RunEnd&) {
+        }
+    }
+};
+
+// One tick of a polling program that shows nothing new: the same glyph where it was.
+void tick(Pc& pc) {
+    pc.KEYPRESSED();
+    pc.GOTOXY(1, 1);
+    pc.WRITE('@');
+}
+
+// The wait of each DELAY ends at its deadline, neither before nor after, without a spin.
+TEST(Pacer, SleepsUntilEachDelaysDeadline) {
+    const std::vector<unsigned> delays = {500, 30, 2, 250, 1000};
+    Rig r;
+    std::vector<uint64_t> ends; // the emulated moments the DELAYs end
+    r.run([&](Pc& pc) {
+        for (std::size_t i = 0; i < delays.size(); ++i) {
+            pc.GOTOXY(1, 1);
+            pc.WRITE(static_cast<uint8_t>('a' + i));
+            pc.DELAY(delays[i]);
+            ends.push_back(pc.now_ns);
+        }
+        pc.GOTOXY(1, 1);
+        pc.WRITE('z');
+        pc.READKEY();
+    });
+    ASSERT_EQ(ends.size(), delays.size());
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        uint64_t due = kStart + ends[i];
+        // What was written after the DELAY is shown when that DELAY ended.
+        uint8_t after = i + 1 < delays.size() ? static_cast<uint8_t>('a' + i + 1) : 'z';
+        auto it = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
+                               [&](const FakeHost::Shown& s) { return s.first == after; });
+        ASSERT_NE(it, r.fe.shown.end()) << "delay " << i;
+        EXPECT_GE(it->at, due) << "delay " << i;
+        EXPECT_LE(it->at, due + kMs / 10) << "delay " << i;
+    }
+    EXPECT_EQ(r.fe.spins, 0);
+    EXPECT_LE(r.fe.slept.size(), delays.size() + 1); // one sleep a DELAY, then READKEY's
+}
+
+// A polling loop that shows nothing new: the loop sleeps longer and longer, never past the
+// bound, the program catches up before each sleep, and real time keeps the emulated pace.
+// A change after the long stillness shows within a bounded sleep.
+TEST(Pacer, PollingLoopSleepsBoundedAndCatchesUp) {
+    Rig r;
+    const uint64_t still = 20'000 * kMs, change_at = still;
+    r.run([&](Pc& pc) {
+        while (pc.now_ns < still) tick(pc);
+        pc.GOTOXY(1, 1);
+        pc.WRITE('X');
+        while (pc.now_ns < still + 1000 * kMs) pc.KEYPRESSED();
+        throw RunEnd{0};
+    });
+    const PaceConfig c;
+    ASSERT_FALSE(r.fe.slept.empty());
+    EXPECT_EQ(r.fe.spins, 0);
+    uint64_t longest = 0;
+    for (std::size_t i = 0; i < r.fe.slept.size(); ++i) {
+        const auto& s = r.fe.slept[i];
+        ASSERT_NE(s.deadline, kForever);
+        longest = std::max(longest, s.deadline - s.at);
+        EXPECT_LE(s.deadline - s.at, c.max_sleep_ns) << "sleep " << i;
+        // Caught up: the program's clock is at real time when it sleeps.
+        EXPECT_GE(s.emul + kMs, Rig::emul(s.at)) << "sleep " << i;
+        EXPECT_LE(s.emul, Rig::emul(s.at) + 2 * kMs) << "sleep " << i;
+    }
+    EXPECT_EQ(longest, c.max_sleep_ns);
+    // A second of stillness costs a few wakes, not a hundred.
+    EXPECT_LE(r.fe.slept.size(), 21u * 1000 * kMs / c.max_sleep_ns + 12);
+    EXPECT_GE(r.fe.now, kStart + still + 1000 * kMs - c.max_sleep_ns);
+    auto x = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
+                          [](const FakeHost::Shown& s) { return s.first == 'X'; });
+    ASSERT_NE(x, r.fe.shown.end());
+    EXPECT_GE(x->at, kStart + change_at);
+    EXPECT_LE(x->at, kStart + change_at + c.max_sleep_ns + 2 * kMs);
+}
+
+// A key acts at the emulated moment it arrived, wherever the loop was in its sleeps, and what
+// it changed shows at once.
+TEST(Pacer, KeyIsStampedWithItsArrival) {
+    for (uint64_t at : {kStart + 3'300'000, kStart + 180'400'000, kStart + 1'234'500'000,
+                        kStart + 7'000'200'000}) {
+        Rig r;
+        r.fe.arrivals = {{at, 'k'}};
+        uint64_t taken = 0;
+        r.run([&](Pc& pc) {
+            for (;;) {
+                if (pc.KEYPRESSED()) {
+                    taken = pc.now_ns;
+                    pc.GOTOXY(1, 1);
+                    pc.WRITE(pc.READKEY());
+                }
+                pc.GOTOXY(1, 1);
+                if (taken && pc.now_ns > taken + 500 * kMs) throw RunEnd{0};
+            }
+        });
+        ASSERT_NE(taken, 0u) << at;
+        EXPECT_GE(taken, Rig::emul(at)) << at;
+        EXPECT_LE(taken, Rig::emul(at) + 2 * kMs) << at;
+        auto k = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
+                              [](const FakeHost::Shown& s) { return s.first == 'k'; });
+        ASSERT_NE(k, r.fe.shown.end()) << at;
+        EXPECT_LE(k->at, at + 2 * kMs) << at;
+        EXPECT_EQ(r.fe.spins, 0) << at;
+    }
+}
+
+// READKEY with nothing on the screen that animates sleeps until the key, once.
+TEST(Pacer, ReadKeySleepsUntilTheKey) {
+    Rig r;
+    const uint64_t at = kStart + 5'432 * kMs;
+    r.fe.arrivals = {{at, 'q'}};
+    uint64_t taken = 0;
+    r.run([&](Pc& pc) {
+        pc.READKEY();
+        taken = pc.now_ns;
+    });
+    EXPECT_EQ(r.fe.slept.size(), 1u);
+    EXPECT_EQ(r.fe.slept.at(0).deadline, kForever);
+    EXPECT_GE(taken, Rig::emul(at));
+    EXPECT_LE(taken, Rig::emul(at) + kMs);
+}
+
+// The loop wakes for the phases of a blink or cursor the screen shows, and only for them.
+TEST(Pacer, WakesForAVisibleBlinkOnly) {
+    struct Case {
+        const char* what;
+        uint8_t ch, attr;
+        bool cursor_shown, host_draws_cursor;
+        uint64_t half; // 0: no phase shows
+    };
+    const Case cases[] = {
+        {"blinking letter", 'A', 0x8F, false, false, kBlinkHalfNs},
+        {"blinking blank", ' ', 0x8F, false, false, 0},
+        {"blinking letter in its background's colour", 'A', 0xF7, false, false, 0},
+        {"still letter", 'A', 0x0F, false, false, 0},
+        {"cursor drawn by the host", 'A', 0x0F, true, true, kCursorHalfNs},
+        {"cursor the host does not draw", 'A', 0x0F, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        PaceConfig cfg;
+        cfg.cursor = c.host_draws_cursor;
+        Rig r(cfg);
+        r.run([&](Pc& pc) {
+            pc.cursor_visible = c.cursor_shown;
+            pc.cell(1, 1) = {c.ch, c.attr};
+            ++pc.screen_version;
+            while (pc.now_ns < 3000 * kMs) pc.KEYPRESSED();
+        });
+        std::vector<uint64_t> phases;
+        for (const auto& s : r.fe.shown)
+            if (s.d.look && !s.d.all) phases.push_back(s.at - r.fe.origin());
+        EXPECT_EQ(r.fe.spins, 0) << c.what;
+        if (c.half == 0) {
+            EXPECT_TRUE(phases.empty()) << c.what;
+            EXPECT_LE(r.fe.slept.size(), 20u) << c.what;
+            continue;
+        }
+        // Every phase in the three seconds, each shown at its very moment.
+        EXPECT_EQ(phases.size(), 3000 * kMs / c.half) << c.what;
+        for (std::size_t i = 0; i < phases.size(); ++i)
+            EXPECT_EQ(phases[i], (i + 1) * c.half) << c.what << " phase " << i;
+    }
+}
+
+// Changes at a regular rhythm (a cannonball's steps, every 2001st tick) show at their moment
+// at a few wakes for each, however long the loop would sleep otherwise.
+TEST(Pacer, RegularChangesShowOnTime) {
+    Rig r;
+    std::vector<uint64_t> moved; // the emulated moments of the steps
+    r.run([&](Pc& pc) {
+        for (long t = 1; pc.now_ns < 5000 * kMs; ++t) {
+            tick(pc);
+            if (t % 2001 == 0) {
+                pc.GOTOXY(2 + static_cast<int>(moved.size() % 70), 5);
+                pc.WRITE('*');
+                moved.push_back(pc.now_ns);
+            }
+        }
+        throw RunEnd{0};
+    });
+    ASSERT_GE(moved.size(), 40u);
+    std::size_t s = 0;
+    int late = 0;
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        uint64_t due = kStart + moved[i];
+        while (s < r.fe.shown.size() && r.fe.shown[s].at < due) ++s;
+        ASSERT_LT(s, r.fe.shown.size()) << "step " << i;
+        // After the rhythm is learnt (three steps), each shows within 3 ms of its moment.
+        if (i >= 3 && r.fe.shown[s].at > due + 3 * kMs) ++late;
+    }
+    EXPECT_EQ(late, 0);
+    double seconds = static_cast<double>(r.fe.now - kStart) / 1e9;
+    EXPECT_LE(static_cast<double>(r.fe.slept.size()) / seconds, 15.0);
+    EXPECT_EQ(r.fe.spins, 0);
+}
+
+} // namespace
+} // namespace plat

@@ -1,0 +1,18 @@
+# Writes OUT, a C++ file holding the PNG files FILES (a ;-list of NAME=PATH) as the bytes that
+# window_icon_png(NAME) returns (empty for another name).
+set(body "// Generated from the PNG icons. Do not edit.\n#include \"platform/window/icon.hpp\"\nnamespace plat {\n")
+set(lookup "std::string_view window_icon_png(std::string_view name) {\n")
+string(REPLACE "," ";" FILES "${FILES}")
+foreach(entry IN LISTS FILES)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 name)
+  list(GET pair 1 file)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" n)
+  math(EXPR bytes "${n} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," arr "${hex}")
+  string(APPEND body "static const unsigned char k_${name}[] = {${arr}};\n")
+  string(APPEND lookup "  if (name == \"${name}\") return {reinterpret_cast<const char*>(k_${name}), ${bytes}};\n")
+endforeach()
+string(APPEND lookup "  return {};\n}\n")
+file(WRITE ${OUT} "${body}${lookup}} // namespace plat\n")

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     argv[argc] = nullptr;
     plat::Options o;
     if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
+    if (auto rc = plat::check_rest(info, o, {})) return *rc;
     if (own_folder) {
         // The files named on the command line stay where they were named.
         char here[4096];

@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
                                            "(of navcrmfpgzeiotlbd, e.g. nlpa) or d, not '" +
                                                *colores + "'");
     if (etapa && etapa->empty()) return plat::own_usage_error(info, "option '--stage' needs FILE");
+    if (utility) o.given.insert(o.given.begin(), "--utility"); // not for the checker either
+    if (auto rc = plat::check_rest(info, o, {"--check"})) return *rc;
     // The stage checker for authors: no front-end, a report on standard output.
     if (!o.rest.empty() && o.rest[0] == "--check") {
         quimbaro::OpcionesComprobar base;

@@ -48,6 +48,7 @@ class WindowFrontend final : public PacedFrontend {
     ~WindowFrontend() override { shutdown(); }
 
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
+    void discard_record() { rec_.discard(); }
 
     void run_program(Pc& pc, const std::string& path,
                      const std::vector<std::string>& args) override;
@@ -473,6 +474,7 @@ std::unique_ptr<Frontend> make_window(const Options& o, const ProgramInfo& info,
     auto fe = std::make_unique<WindowFrontend>();
     std::string error;
     if (!fe->start(o, info, pc, error)) {
+        fe->discard_record(); // no session, no record of one
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         exit_code = 1;
         return nullptr;

@@ -25,14 +25,16 @@ wait_outside_blank() {
 
 # sequence WHAT COLS ROWS BACK SIZES...: the program's screen is COLS x ROWS, and BACK waits
 # until it is drawn; the window goes through SIZES (WxH), the notice awaited at each size too
-# small, and after the last (large enough) nothing may be left outside the screen.
+# small (a blank last row needs no room), and after the last (large enough) nothing may be
+# left outside the screen.
 sequence() {
     local what=$1 cols=$2 rows=$3 back=$4 s w h
     shift 4
     for s in "$@"; do
         w=${s%x*} h=${s#*x}
         tm resize-window -t t -x "$w" -y "$h"
-        if [ "$w" -lt "$cols" ] || [ "$h" -lt "$rows" ]; then
+        # A 25-row screen whose last row is blank, as the stage's is, fits 24 rows.
+        if [ "$w" -lt "$cols" ] || [ "$h" -lt $((rows == 25 ? 24 : rows)) ]; then
             wait_for "hay $w" || fail "$what: no notice at $s"
         else
             $back || fail "$what: the screen did not come back at $s"

@@ -107,10 +107,10 @@ TEST(SizeNotice, TinyWindowsKeepTheWayOut) {
 // One way to get the size, by what the environment says the terminal is.
 TEST(SizeNotice, HintNamesThisTerminal) {
     using plat::term::TerminalKind;
-    struct Caso {
+    struct Case {
         TerminalKind kind;
         const char* want;
-    } casos[] = {
+    } cases[] = {
         {{"xterm-256color", nullptr, nullptr, nullptr}, "Por ejemplo: xterm -geometry 80x25."},
         {{"xterm-256color", nullptr, "7600", nullptr},
          "Por ejemplo: gnome-terminal --geometry=80x25."},
@@ -123,7 +123,7 @@ TEST(SizeNotice, HintNamesThisTerminal) {
         {{"rxvt-unicode", nullptr, "", nullptr}, "Por ejemplo: urxvt -geometry 80x25."},
         {{nullptr, nullptr, nullptr, nullptr}, "Por ejemplo: xterm -geometry 80x25."},
     };
-    for (const auto& c : casos)
+    for (const auto& c : cases)
         EXPECT_EQ(plat::term::size_hint(c.kind, 80, 25), c.want)
             << (c.kind.term ? c.kind.term : "");
     EXPECT_EQ(plat::term::size_hint({}, 80, 50), "Por ejemplo: xterm -geometry 80x50.");
@@ -142,15 +142,16 @@ TEST(SizeNotice, HintWhereThereIsRoom) {
     for (int rows = 5; rows <= 30; ++rows) {
         for (int cols = 20; cols <= 120; ++cols) {
             auto l = size_notice(80, 25, cols, rows, hint);
-            std::string text = juntas(l);
+            std::string text = joined(l);
             ASSERT_LE(l.size(), static_cast<std::size_t>(rows));
-            bool with = text == largo(80, 25, cols, rows)
-                                    .insert(largo(80, 25, cols, rows).find(" Ctrl+C"), " " + hint);
-            ASSERT_TRUE(with || text == largo(80, 25, cols, rows) ||
-                        text == corto(80, 25, cols, rows))
+            bool with =
+                text == long_text(80, 25, cols, rows)
+                            .insert(long_text(80, 25, cols, rows).find(" Ctrl+C"), " " + hint);
+            ASSERT_TRUE(with || text == long_text(80, 25, cols, rows) ||
+                        text == short_text(80, 25, cols, rows))
                 << cols << " x " << rows << ": " << text;
             ASSERT_EQ(l.back(), "Ctrl+C para salir.");
         }
     }
-    EXPECT_EQ(juntas(size_notice(80, 25, 20, 5, hint)), corto(80, 25, 20, 5));
+    EXPECT_EQ(joined(size_notice(80, 25, 20, 5, hint)), short_text(80, 25, 20, 5));
 }

@@ -708,7 +708,8 @@ def case_hostile(site, work):
         # that is no UTF-8, a bell), the one that is there not named.
         os.remove(os.path.join(folder, "enorme.pas"))
         with open(os.path.join(folder, "etapas.dat"), "wb") as f:
-            f.write(b"falta.pas\r\nbasura.pas\n\x1b[1m\xa4\x07.pas\rfalta.pas\r\n")
+            f.write(b"falta.pas\r\nbasura.pas\n\x1b[1m\xa4\x07.pas\rfalta.pas\r\n" +
+                    b"x" * 40 + b".pas\r\n\x1atras.pas\r\n")
         r = run_desktop(os.environ["QUIMBARO_BIN"], folder, "wait:100 Space wait:100 a l r c n N\n")
         assert r.returncode == 1 and "falta.pas" in r.stderr, r.stderr
         desktop_message = r.stderr.strip().splitlines()[-1]
@@ -716,9 +717,12 @@ def case_hostile(site, work):
                                      ("etapas.dat", "etapa1.dat", "basura.pas")])
         wait_for("the program to start again", lambda: runs() == 3, 20)
         said = messages()  # already there as the program starts
-        for part in ("«falta.pas» (línea 1, falta)", "«\\x1B[1m\\xA4\\x07.pas» (línea 3, falta)"):
+        # Names end at CR, LF or CR LF and keep 30 bytes; the list ends at a Ctrl-Z.
+        for part in ("«falta.pas» (línea 1, falta)", "«\\x1B[1m\\xA4\\x07.pas» (línea 3, falta)",
+                     "«%s» (línea 5, falta; la línea es más larga" % ("x" * 30)):
             assert part in said, "%r not in %r" % (part, said)
         assert "basura" not in said and said.count("falta.pas") == 1, said
+        assert "tras" not in said and "x" * 31 not in said, said
         assert b.eval("!document.getElementById('builtin').hidden"), "no way back offered"
         wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
         b.key("Space")

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
 
 #include "platform/cp437.hpp"
+#include "platform/headless/scripted_keys.hpp"
 #include "platform/pc.hpp"
 
 using namespace plat;
@@ -15,19 +15,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Keys handed over one at a time whenever the program waits for one.
-struct ScriptedKeys : Frontend {
-    std::deque<uint16_t> pending;
-    void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(Pc&, Wait) override {}
-    void need_key(Pc& pc) override {
-        if (pending.empty()) throw RunEnd{3};
-        pc.push_key(pending.front());
-        pending.pop_front();
-    }
+struct ScriptedKeysAtRead : ScriptedKeys {
+    ScriptedKeysAtRead() { at_read_only = one_at_a_time = true; }
 };
 
 struct PcTest : ::testing::Test {
-    ScriptedKeys fe;
+    ScriptedKeysAtRead fe;
     Pc pc;
     PcTest() { pc.fe = &fe; }
     std::string row(int y) { return row_text(pc, y); }
@@ -192,7 +185,7 @@ TEST_F(PcTest, TextModeSwitchesRows) {
 // ---------------------------------------------------------------- line input
 
 TEST_F(PcTest, LineInputEchoesAndEdits) {
-    fe.pending = {'1', '2', 'x', 8, '3', kExtended | 72, 13};
+    fe.add({'1', '2', 'x', 8, '3', kExtended | 72, 13});
     pc.GOTOXY(1, 5);
     EXPECT_EQ(pc.READLN(), "123");
     EXPECT_EQ(row(5).substr(0, 4), "123 ");
@@ -201,7 +194,7 @@ TEST_F(PcTest, LineInputEchoesAndEdits) {
 }
 
 TEST_F(PcTest, LineInputInAOneCellWindowStaysInItsCell) {
-    fe.pending = {'a', 'b', 'c'};
+    fe.add({'a', 'b', 'c'});
     pc.TEXTCOLOR(0);
     pc.WINDOW(1, 3, 1, 3);
     EXPECT_THROW(pc.READLN(), RunEnd);
@@ -212,7 +205,7 @@ TEST_F(PcTest, LineInputInAOneCellWindowStaysInItsCell) {
 }
 
 TEST_F(PcTest, LineInputKeepsAtMostMax) {
-    fe.pending = {'1', '2', '3', '4', 13};
+    fe.add({'1', '2', '3', '4', 13});
     EXPECT_EQ(pc.READLN(2), "12");
 }
 

@@ -193,6 +193,7 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
             return usage_error(info, "option '" + std::string(name) + "' needs " + wanted +
                                          ", not '" + value + "'");
         };
+        out.given.emplace_back(name);
         if (o->scope == Scope::Headless && name != "--headless") headless_only = o;
         if (o->scope == Scope::Terminal) terminal_only = o;
         if (name == "--help")
@@ -241,6 +242,18 @@ std::optional<int> parse_options(int argc, char** argv, const ProgramInfo& info,
     if (terminal_only && out.headless)
         return usage_error(info, "option '" + std::string(terminal_only->name) +
                                      "' cannot be used with --headless");
+    return std::nullopt;
+}
+
+std::optional<int> check_rest(const ProgramInfo& info, const Options& o,
+                              std::initializer_list<std::string_view> modes) {
+    if (o.rest.empty()) return std::nullopt;
+    const std::string& first = o.rest.front();
+    if (std::find(modes.begin(), modes.end(), first) == modes.end())
+        return usage_error(info, "unexpected argument '" + first + "'");
+    for (const std::string& g : o.given)
+        if (g != "--seed" && g != "--speed")
+            return usage_error(info, "option '" + g + "' cannot be used with " + first);
     return std::nullopt;
 }
 

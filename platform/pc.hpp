@@ -192,6 +192,14 @@ struct Pc {
     const std::string& READLN(std::size_t max = 255);
     std::string line;
 
+    // ---- text beside the screen (status.cpp) ----
+    // A status line and a title that the program shows outside the PC's screen, where a
+    // front-end has room for them (CP437, empty for none; the PC's own screen never shows
+    // them). Setting them bumps status_version and screen_version when they change.
+    std::string status, title;
+    uint64_t status_version = 0;
+    void set_status(std::string_view new_status, std::string_view new_title);
+
     // ---- keyboard ----
     std::array<uint16_t, kKeyBuffer> keys{};
     int key_head = 0, key_count = 0;
@@ -202,6 +210,9 @@ struct Pc {
     uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)
     bool key_waiting() const { return pending_scan >= 0 || key_count > 0; }
     void flush_keys() { key_count = 0, pending_scan = -1; } // half an extended key too
+    void drop_last_key() {                                  // the one pushed last
+        if (key_count > 0) --key_count;
+    }
 
     // ---- delay ----
     void DELAY(unsigned ms);

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "checker/motor.hpp"
+#include "checker/tests/patologicas.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "stage/tests/dibujo.hpp"
 
 using namespace quimbaro::comprobador;
 using namespace stage::prueba;
+using quimbaro::comprobador::kMs;
 
 namespace {
 
@@ -181,55 +184,15 @@ TEST(Repetir, SaysHowARunEnded) {
     }
 }
 
-namespace {
-
-// Stages an editor can draw that are hard on a search: cells drawn at random, with up to
-// fifty cannons (more are a layout error), mystery cells, water, and ledges every few rows
-// over a full floor, so that the figure roams wide.
-std::string patologica(uint32_t semilla, int canones, int misterio, int pared, int agua,
-                       int repisa) {
-    std::map<int, std::string> f;
-    uint32_t s = semilla;
-    auto azar = [&](int n) {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
-    };
-    int puestos = 0;
-    for (int y = 1; y <= 23; ++y) {
-        std::string fila(80, ' ');
-        for (auto& c : fila) {
-            const int r = azar(1000);
-            if (r < canones && puestos < 50)
-                c = 'o', ++puestos;
-            else if (r >= canones && r < canones + misterio)
-                c = '?';
-            else if (r >= canones + misterio && r < canones + misterio + pared)
-                c = '#';
-            else if (r >= canones + misterio + pared && r < canones + misterio + pared + agua)
-                c = '~';
-        }
-        if (y % repisa == 0)
-            for (std::size_t x = 0; x < 80; x += 1 + static_cast<std::size_t>(azar(3)))
-                fila[x] = '#';
-        f[y] = fila;
-    }
-    f[22][2] = 'S';
-    f[23] = std::string(80, '#');
-    return etapa(f);
-}
-
-} // namespace
-
 // However the stage is drawn, a slice does a bounded amount of work and returns, and the
 // check ends; progress only grows; a cancelled check is over at once.
 TEST(Comprobacion, SlicesStayBoundedOnPathologicalStages) {
-    const std::string etapas[] = {patologica(2, 20, 20, 60, 20, 3), patologica(3, 25, 0, 30, 0, 2),
-                                  patologica(1, 30, 100, 150, 50, 4),
-                                  patologica(5, 0, 0, 20, 0, 2)};
+    const std::string* etapas = quimbaro::comprobador::prueba::patologicas();
     constexpr std::size_t kTajada = 64;
     int mas_tajadas = 0;
-    for (const std::string& datos : etapas) {
-        SCOPED_TRACE(&datos - etapas);
+    for (int i = 0; i < quimbaro::comprobador::prueba::kPatologicas; ++i) {
+        SCOPED_TRACE(i);
+        const std::string& datos = etapas[i];
         ASSERT_FALSE(stage::hay_error(stage::revisar_formato(datos)));
         Comprobacion c(datos);
         std::size_t antes = 0;
@@ -258,4 +221,63 @@ TEST(Comprobacion, SlicesStayBoundedOnPathologicalStages) {
     EXPECT_EQ(c.resultado().veredicto, Veredicto::Cancelada);
     EXPECT_TRUE(c.trabajar(kTajada));
     EXPECT_EQ(c.progreso().estados, hechos);
+}
+
+namespace {
+
+// A front-end that keeps a pace (it is called every 10 ms of emulated time) and has a
+// player typing keys at given times.
+struct Ritmo final : plat::Frontend {
+    std::vector<plat::ScriptKey> tecleadas;
+    std::size_t siguiente = 0;
+    int sincronias = 0;
+    void on_time(plat::Pc& pc) override {
+        ++sincronias;
+        pc.next_sync_ns = pc.now_ns + 10 * kMs;
+    }
+    void on_wait(plat::Pc& pc, plat::Wait) override {
+        while (siguiente < tecleadas.size() && tecleadas[siguiente].t_ns <= pc.now_ns &&
+               pc.push_key(tecleadas[siguiente].key))
+            ++siguiente;
+    }
+    void need_key(plat::Pc&) override { throw plat::RunEnd{3}; }
+};
+
+} // namespace
+
+// The show plays the winning script at the front-end's pace; what the watcher types does
+// not disturb it, but ESC ends it; the front-end and files are given back.
+TEST(Mostrar, PlaysTheScriptInTheFrontEndsPace) {
+    const std::string datos = etapa(hoyo(3));
+    Resultado r = comprobar(datos);
+    ASSERT_TRUE(r.ganada()) << r.motivo;
+    struct {
+        const char* nombre;
+        uint16_t tecla; // typed every 300 ms from 1 s on
+        bool gano;
+        const char* dice;
+    } casos[] = {
+        {"keys typed", '4', true, "won at"},
+        {"ESC typed", 27, false, "stopped with ESC"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Ritmo fe;
+        for (uint64_t t = 1000; t < 60000; t += 300) fe.tecleadas.push_back({t * kMs, c.tecla});
+        plat::Pc pc;
+        pc.fe = &fe;
+        pc.next_sync_ns = 0;
+        Repeticion m = mostrar(pc, datos, r.guion);
+        EXPECT_EQ(m.gano, c.gano);
+        EXPECT_NE(m.detalle.find(c.dice), std::string::npos) << m.detalle;
+        EXPECT_EQ(pc.fe, &fe);
+        EXPECT_EQ(pc.overlay, nullptr);
+        // Paced all along: the front-end kept the time (a delay is one call however long).
+        EXPECT_GE(fe.sincronias, static_cast<int>(m.segundos * 10));
+        if (c.gano) {
+            EXPECT_GE(m.segundos, r.segundos_guion);
+        } else {
+            EXPECT_LT(m.segundos, 1.6); // typed at 1 s, seen at the next wait
+        }
+    }
 }

@@ -18,9 +18,17 @@ Recorder::~Recorder() {
 bool Recorder::open(const std::string& path, const char* program, uint64_t seed, int speed) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) return false;
+    path_ = path;
     put(std::string("# keys of a ") + program + " session; replay with --headless --keys\n");
     put("seed:" + std::to_string(seed) + "\nspeed:" + std::to_string(speed) + "\n");
     return true;
+}
+
+void Recorder::discard() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(path_.c_str());
 }
 
 void Recorder::key(uint64_t ms, uint16_t key) {

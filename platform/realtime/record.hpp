@@ -19,10 +19,13 @@ class Recorder {
     // A key that reached the keyboard buffer at emulated millisecond ms.
     void key(uint64_t ms, uint16_t key);
     bool is_open() const { return fd_ >= 0; }
+    // The session never started (its front-end failed): the file goes, header and all.
+    void discard();
 
   private:
     void put(const std::string& s);
     int fd_ = -1;
+    std::string path_;
     uint64_t last_ms_ = 0;
 };
 

@@ -22,6 +22,15 @@ const std::array<char, 256> kAsciiFallback = [] {
     return t;
 }();
 
+char ascii_stand_in(uint8_t ch, int fg) {
+    // By PC colour: black, blue, green, cyan, red, magenta, brown, light grey, then the
+    // bright ones. Water is blue by custom, walls light grey.
+    static constexpr char kBlock[17] = " ~\"=%&$#:-;+*!8W";
+    constexpr uint8_t kFullBlock = 219;
+    if (ch == kFullBlock) return kBlock[fg & 15];
+    return kAsciiFallback[ch];
+}
+
 TermColour pc_colour(int pc, int colours) {
     pc &= 15;
     // The nearest entries of the 256-colour cube (and grey ramp) to the VGA palette.

@@ -12,6 +12,11 @@ namespace plat::term {
 // An ASCII character that stands in for each CP437 glyph in a locale that is not UTF-8.
 extern const std::array<char, 256> kAsciiFallback;
 
+// The stand-in for a cell of glyph ch in PC colour fg. A full block is a cell wholly in its
+// colour, and a screen may tell things apart only by that colour (wall, water, floor): each
+// colour's block has a character of its own, a black one is blank.
+char ascii_stand_in(uint8_t ch, int fg);
+
 // The PC palette as RGB, for sixel colour registers.
 inline const std::array<Rgb, 16>& kPcRgb = kVgaPalette;
 

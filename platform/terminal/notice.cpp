@@ -1,5 +1,8 @@
 #include "platform/terminal/notice.hpp"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/cp437.hpp"
 
 namespace plat::term {
@@ -39,7 +42,33 @@ void wrap(const std::string& text, int width, std::vector<std::string>& out) {
 
 } // namespace
 
-std::vector<std::string> size_notice(int need_cols, int need_rows, int cols, int rows) {
+TerminalKind TerminalKind::from_environment() {
+    return {std::getenv("TERM"), std::getenv("TMUX"), std::getenv("VTE_VERSION"),
+            std::getenv("KONSOLE_VERSION")};
+}
+
+std::string size_hint(const TerminalKind& k, int cols, int rows) {
+    auto set = [](const char* v) { return v && *v; };
+    auto starts = [](const char* v, const char* with) {
+        return v && std::strncmp(v, with, std::strlen(with)) == 0;
+    };
+    const std::string c = n(cols), r = n(rows), cxr = c + "x" + r;
+    std::string how;
+    if (set(k.tmux) || starts(k.term, "tmux"))
+        how = "tmux resize-window -x " + c + " -y " + r;
+    else if (set(k.konsole))
+        how = "konsole -p TerminalColumns=" + c + " -p TerminalRows=" + r;
+    else if (set(k.vte))
+        how = "gnome-terminal --geometry=" + cxr;
+    else if (starts(k.term, "rxvt"))
+        how = "urxvt -geometry " + cxr;
+    else
+        how = "xterm -geometry " + cxr;
+    return "Por ejemplo: " + how + ".";
+}
+
+std::vector<std::string> size_notice(int need_cols, int need_rows, int cols, int rows,
+                                     const std::string& hint) {
     if (cols < 1 || rows < 1) return {};
     const std::string b(1, kBind);
     const std::string largo = std::string("Ventana demasiado pequeña: se necesitan "_cp) +
@@ -50,12 +79,18 @@ std::vector<std::string> size_notice(int need_cols, int need_rows, int cols, int
                               n(rows) + ".";
     const std::string salir = "Ctrl+C para salir.";
     // Longest wording first; the blank line before the way out goes before the words do.
-    const std::vector<std::vector<std::string>> formas = {
-        {largo, "Agrande la ventana para seguir.", "", salir},
-        {largo, "Agrande la ventana para seguir.", salir},
-        {corto, "Agrande la ventana.", "", salir},
-        {corto, "Agrande la ventana.", salir},
-    };
+    std::vector<std::vector<std::string>> formas;
+    if (!hint.empty()) {
+        formas.push_back({largo, "Agrande la ventana para seguir.", hint, "", salir});
+        formas.push_back({largo, "Agrande la ventana para seguir.", hint, salir});
+    }
+    for (auto& f : std::vector<std::vector<std::string>>{
+             {largo, "Agrande la ventana para seguir.", "", salir},
+             {largo, "Agrande la ventana para seguir.", salir},
+             {corto, "Agrande la ventana.", "", salir},
+             {corto, "Agrande la ventana.", salir},
+         })
+        formas.push_back(f);
     std::vector<std::string> lines;
     for (const auto& forma : formas) {
         lines.clear();

@@ -22,6 +22,7 @@
 #include "platform/realtime/pacer.hpp"
 #include "platform/realtime/record.hpp"
 #include "platform/realtime/session.hpp"
+#include "platform/terminal/fit.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/look.hpp"
 #include "platform/terminal/notice.hpp"
@@ -185,6 +186,7 @@ class TerminalFrontend final : public PacedFrontend {
     // On failure, no_terminal tells whether the terminal is what cannot be used.
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error,
                bool& no_terminal);
+    void discard_record() { rec_.discard(); }
 
     void attach(Pc& pc) override;
     void run_program(Pc& pc, const std::string& path,
@@ -213,6 +215,7 @@ class TerminalFrontend final : public PacedFrontend {
     void present_sixel(Pc& pc);
     void present_cells(Pc& pc);
     void check_size(Pc& pc);
+    void draw_notice(int need_cols, int need_rows);
     void query_terminal(Pc& pc);
     void update_size();
     void redraw_all();
@@ -235,6 +238,7 @@ class TerminalFrontend final : public PacedFrontend {
 
     // What the terminal shows.
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
+    uint64_t shown_status_ = UINT64_MAX; // the status line below the PC's screen
     bool shown_graphics_ = false;
     int shown_rows_ = 0;
     std::array<uint32_t, kCols * kMaxRows> shadow_{}; // ch | attr << 8 | 1 << 16 when valid
@@ -242,6 +246,9 @@ class TerminalFrontend final : public PacedFrontend {
     std::array<std::array<short, 16>, 16> pairs_{};
     short next_pair_ = 1;
     std::string asked_size_; // the resize request already sent
+    int asked_rows_ = 0, asked_cols_ = 0, start_rows_ = 0, start_cols_ = 0;
+    int notice_rows_ = -1, notice_cols_ = -1; // the size the notice was drawn for
+    TerminalKind kind_;
 
     // Graphics.
     GfxKind gfx_kind_ = GfxKind::HalfBlock;
@@ -372,7 +379,9 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
         setcchar(&bg, blank, A_NORMAL, pair_for(7, 0), nullptr);
         wbkgrndset(stdscr, &bg);
     }
+    kind_ = TerminalKind::from_environment();
     update_size();
+    start_rows_ = term_rows_, start_cols_ = term_cols_;
     query_terminal(pc);
     return true;
 }
@@ -386,6 +395,13 @@ void TerminalFrontend::shutdown() {
         screen_ = nullptr;
     }
     leave_terminal();
+    // A terminal that grew when asked gets its own size back.
+    if (asked_rows_ > 0 && term_rows_ == asked_rows_ && term_cols_ == asked_cols_ &&
+        (start_rows_ != term_rows_ || start_cols_ != term_cols_)) {
+        std::string back =
+            "\x1b[8;" + std::to_string(start_rows_) + ";" + std::to_string(start_cols_) + "t";
+        write_all(STDOUT_FILENO, back.data(), back.size());
+    }
     for (int s : kFatalSignals) install(s, SIG_DFL);
     install(SIGWINCH, SIG_DFL);
     install(SIGTSTP, SIG_DFL);
@@ -545,16 +561,18 @@ void TerminalFrontend::run_program(Pc& pc, const std::string& path,
 
 void TerminalFrontend::check_size(Pc& pc) {
     int need_rows = pc.graphics ? 1 : pc.rows, need_cols = pc.graphics ? 1 : kCols;
-    auto fits = [&] { return term_rows_ >= need_rows && term_cols_ >= need_cols; };
-    if (fits()) return;
-    std::string req = "\x1b[8;" + std::to_string(std::max(need_rows, term_rows_)) + ";" +
-                      std::to_string(std::max(need_cols, term_cols_)) + "t";
+    auto room = [&] { return room_for(pc.graphics, pc.rows, term_cols_, term_rows_); };
+    if (room() == Room::Whole) return;
+    int want_rows = std::max(need_rows, term_rows_), want_cols = std::max(need_cols, term_cols_);
+    std::string req = "\x1b[8;" + std::to_string(want_rows) + ";" + std::to_string(want_cols) + "t";
     if (asked_size_ != req) {
-        // Ask once per size; a terminal that allows it grows at once.
+        // Ask once per size; a terminal that allows it grows at once. Where the screen can be
+        // shown meanwhile (all but a blank last row), nothing waits for it.
         asked_size_ = req;
+        asked_rows_ = want_rows, asked_cols_ = want_cols;
         write_all(STDOUT_FILENO, req.data(), req.size());
         uint64_t until = mono_ns() + kResizeWaitNs;
-        while (!fits()) {
+        while (room() == Room::TooSmall) {
             uint64_t now = mono_ns();
             if (now >= until) break;
             pollfd p{g_sig.wake_r, POLLIN, 0};
@@ -566,28 +584,12 @@ void TerminalFrontend::check_size(Pc& pc) {
             update_size();
         }
     }
-    // Still too small: the clock stops and a notice says what is needed, until it fits.
-    notice_ = true;
-    int shown_r = -1, shown_c = -1;
-    while (!fits()) {
-        if (shown_r != term_rows_ || shown_c != term_cols_ || g_sig.resumed) {
+    if (room() != Room::TooSmall) return; // the drawing tells whether the last row matters
+    // Too small: the clock stops and a notice says what is needed, until it fits.
+    while (room() == Room::TooSmall) {
+        if (!notice_ || notice_rows_ != term_rows_ || notice_cols_ != term_cols_ || g_sig.resumed) {
             g_sig.resumed = 0;
-            shown_r = term_rows_, shown_c = term_cols_;
-            clearok(curscr, TRUE);
-            werase(stdscr);
-            auto lines = size_notice(need_cols, need_rows, term_cols_, term_rows_);
-            int y0 = (term_rows_ - static_cast<int>(lines.size())) / 2;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                int x = (term_cols_ - static_cast<int>(lines[i].size())) / 2;
-                for (char c : lines[i])
-                    put_cell(y0 + static_cast<int>(i), x++,
-                             utf8_ ? kCp437[static_cast<uint8_t>(c)]
-                                   : kAsciiFallback[static_cast<uint8_t>(c)],
-                             15, 0);
-            }
-            curs_set(0);
-            wnoutrefresh(stdscr);
-            doupdate();
+            draw_notice(need_cols, need_rows);
         }
         pump(pc, -1);
         update_size();
@@ -596,6 +598,29 @@ void TerminalFrontend::check_size(Pc& pc) {
     werase(stdscr); // the notice's cells outside the PC's screen would stay otherwise
     redraw_all();
     rebase();
+}
+
+// The too-small notice over the whole terminal; keys are not read while it shows.
+void TerminalFrontend::draw_notice(int need_cols, int need_rows) {
+    notice_ = true;
+    notice_rows_ = term_rows_, notice_cols_ = term_cols_;
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    shadow_.fill(0); // the screen's cells are no longer on the terminal
+    auto lines = size_notice(need_cols, need_rows, term_cols_, term_rows_,
+                             size_hint(kind_, need_cols, need_rows));
+    int y0 = (term_rows_ - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int x = (term_cols_ - static_cast<int>(lines[i].size())) / 2;
+        for (char c : lines[i])
+            put_cell(y0 + static_cast<int>(i), x++,
+                     utf8_ ? kCp437[static_cast<uint8_t>(c)]
+                           : kAsciiFallback[static_cast<uint8_t>(c)],
+                     15, 0);
+    }
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -631,12 +656,14 @@ void TerminalFrontend::put_cell(int y, int x, char32_t glyph, int fg, int bg) {
 void TerminalFrontend::redraw_all() {
     clearok(curscr, TRUE);
     shadow_.fill(0);
+    notice_rows_ = notice_cols_ = -1;
     std::fill(cell_shadow_.begin(), cell_shadow_.end(), ~0u);
     std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
     src_copy_.clear();
     gfx_layout_valid_ = false;
     shown_version_ = UINT64_MAX;
     shown_gfx_ = UINT64_MAX;
+    shown_status_ = UINT64_MAX;
     redraw(); // the pacing loop presents everything again
 }
 
@@ -663,6 +690,18 @@ void TerminalFrontend::present(Pc& pc) {
 }
 
 void TerminalFrontend::present_text(Pc& pc) {
+    // On a terminal a row short, a screen that writes its last row shows the notice until
+    // that row is blank again (or the terminal grows); the program runs on meanwhile.
+    if (!shows_whole_picture(pc, term_cols_, term_rows_)) {
+        if (!notice_ || notice_rows_ != term_rows_ || notice_cols_ != term_cols_)
+            draw_notice(kCols, pc.rows);
+        return;
+    }
+    if (notice_) {
+        notice_ = false;
+        werase(stdscr);
+        redraw_all();
+    }
     bool on = blink_on();
     for (int y = 0; y < pc.rows; ++y) {
         for (int x = 0; x < kCols; ++x) {
@@ -675,10 +714,23 @@ void TerminalFrontend::present_text(Pc& pc) {
                 ch | static_cast<uint32_t>(fg) << 8 | static_cast<uint32_t>(bg) << 12 | 1u << 16;
             if (shadow_[i] == key) continue;
             shadow_[i] = key;
-            put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(kAsciiFallback[ch]), fg, bg);
+            put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, fg)), fg,
+                     bg);
         }
     }
-    if (pc.cursor_visible && pc.cy >= 1 && pc.cy <= pc.rows && pc.cx >= 1 && pc.cx <= kCols) {
+    // The program's status line, on the row below the PC's screen where the terminal has one.
+    if (pc.status_version != shown_status_ && term_rows_ > pc.rows) {
+        shown_status_ = pc.status_version;
+        for (int x = 0; x < kCols; ++x) {
+            auto ch = x < static_cast<int>(pc.status.size())
+                          ? static_cast<uint8_t>(pc.status[static_cast<std::size_t>(x)])
+                          : uint8_t{' '};
+            put_cell(pc.rows, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, 0)),
+                     0, 7);
+        }
+    }
+    if (pc.cursor_visible && pc.cy >= 1 && pc.cy <= std::min(pc.rows, term_rows_) && pc.cx >= 1 &&
+        pc.cx <= kCols) {
         curs_set(1);
         wmove(stdscr, pc.cy - 1, pc.cx - 1);
     } else {
@@ -848,6 +900,7 @@ std::unique_ptr<Frontend> make_terminal(const Options& o, const ProgramInfo& inf
     std::string error;
     bool no_terminal = false;
     if (!fe->start(o, info, pc, error, no_terminal)) {
+        fe->discard_record(); // no session, no record of one
         if (no_terminal)
             std::fprintf(stderr, "%s: %s; to run without a terminal, use --headless (see --help)\n",
                          info.name, error.c_str());

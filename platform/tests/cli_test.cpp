@@ -293,3 +293,37 @@ TEST_F(MakeFrontend, AWindowWithoutADisplayIsRefusedInOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(pc.fe, nullptr);
 }
+
+// Arguments left over are refused, in the editor too; the stage checker takes --seed and
+// --speed alone of the shared options.
+TEST(ParseOptions, WhatIsLeftOverIsCheckedByTheProgram) {
+    struct Caso {
+        std::vector<std::string> args;
+        const ProgramInfo* info;
+        std::optional<int> rc;
+        const char* said;
+    } casos[] = {
+        {{"--", "x"}, &kEditor, 2, "unexpected argument 'x'"},
+        {{"--seed", "1", "--", "x"}, &kGame, 2, "unexpected argument 'x'"},
+        {{"--", "--check", "a"}, &kEditor, 2, "unexpected argument '--check'"},
+        {{"--window", "--check", "a"}, &kGame, 2, "option '--window' cannot be used with --check"},
+        {{"--record", "r", "--check", "a"}, &kGame, 2, "'--record'"},
+        {{"--headless", "--check", "a"}, &kGame, 2, "'--headless'"},
+        {{"--seed", "2", "--speed=50", "--check", "a"}, &kGame, std::nullopt, ""},
+        {{"--check", "--window", "a"}, &kGame, std::nullopt, ""}, // the checker's own to read
+        {{"--", "--check", "a"}, &kGame, std::nullopt, ""},
+        {{"--window"}, &kEditor, std::nullopt, ""},
+    };
+    for (const auto& c : casos) {
+        auto p = parse(c.args, *c.info);
+        ASSERT_FALSE(p.rc) << p.err;
+        ::testing::internal::CaptureStderr();
+        auto rc = check_rest(*c.info, p.o,
+                             c.info == &kGame ? std::initializer_list<std::string_view>{"--check"}
+                                              : std::initializer_list<std::string_view>{});
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, c.rc) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(err.empty(), !c.rc) << err;
+    }
+}

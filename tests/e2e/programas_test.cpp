@@ -239,3 +239,26 @@ TEST(Juego, AStageFolderRunsNothingUnlessTheUtilityIsAskedFor) {
         EXPECT_EQ(estado(), antes) << caso.opciones << ": a file outside the folder changed";
     }
 }
+
+// Arguments the programs do not take end them with a usage error, before any front-end.
+TEST(Programas, RefuseWhatTheyDoNotTake) {
+    struct Caso {
+        const char* bin;
+        const char* args;
+        const char* said;
+    } casos[] = {
+        {BREVANTO_BIN, "-- x", "unexpected argument 'x'"},
+        {QUIMBARO_BIN, "-- x", "unexpected argument 'x'"},
+        {QUIMBARO_BIN, "--window --check a.pas", "'--window' cannot be used with --check"},
+        {QUIMBARO_BIN, "--headless --check a.pas", "'--headless' cannot be used with --check"},
+        {QUIMBARO_BIN, "--record r.keys --check a.pas", "'--record' cannot be used with --check"},
+        {QUIMBARO_BIN, "--utility --check a.pas", "'--utility' cannot be used with --check"},
+    };
+    for (const auto& c : casos) {
+        Carpeta dir;
+        auto r = ejecutar(std::string(c.bin) + " " + c.args + " </dev/null");
+        EXPECT_EQ(r.codigo, 2) << c.args << ": " << r.texto;
+        EXPECT_NE(r.texto.find(c.said), std::string::npos) << r.texto;
+        EXPECT_FALSE(fs::exists("r.keys"));
+    }
+}

@@ -54,6 +54,10 @@ fi
 version=$("$QUIMBARO_BIN" --version | head -1)
 version=${version#quimbaro }
 ok "dpkg-buildpackage built ${deb##*/}"
+# nocheck: neither built nor run.
+if grep -qE 'ctest -L unit|_tests\.dir/' "$tmp/out/build.log"; then
+    fail "DEB_BUILD_OPTIONS=nocheck: the unit tests were built or run"
+fi
 
 # The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The too-small notice in windows from 20 x 5 up: the whole text with no word broken, centred
-# both ways, and a last line that says how to leave; Ctrl+C leaves while it shows.
+# both ways, one way to get the size where there is room, and a last line that says how to
+# leave; Ctrl+C leaves while it shows.
 . "$(dirname "$0")/lib.sh"
 
 # notice_ok W H NEED_W NEED_H: the W x H screen shows the notice for NEED_W x NEED_H as it
@@ -37,7 +38,9 @@ notice_ok() {
     fi
     local long="Ventana demasiado pequeña: se necesitan $nw columnas por $nh filas, y hay $w por $h. Agrande la ventana para seguir. Ctrl+C para salir."
     local short="Ventana muy pequeña: se necesitan $nw x $nh y hay $w x $h. Agrande la ventana. Ctrl+C para salir."
-    if [ "$text" != "$long" ] && [ "$text" != "$short" ]; then
+    # Where there is room, one way to get the size comes after what to do.
+    local hinted="${long% Ctrl+C*} Por ejemplo: tmux resize-window -x $nw -y $nh. Ctrl+C para salir."
+    if [ "$text" != "$long" ] && [ "$text" != "$short" ] && [ "$text" != "$hinted" ]; then
         why="the text reads \"$text\""
         return 1
     fi
@@ -65,7 +68,7 @@ make_campaign "$WORK/c"
 start_shell tmux-256color 100 30
 run "cd $WORK/c && echo MARK-notice && $QUIMBARO_BIN"
 to_stage || finish
-for s in 60x20 70x24 80x24 79x25 20x5 21x6 33x7 45x12 150x9; do
+for s in 60x20 70x24 80x23 79x24 79x25 20x5 21x6 33x7 45x12 150x9; do
     notice_at "${s%x*}" "${s#*x}" 80 25
 done
 # ESC is not read while the notice shows; Ctrl+C, as it says, is.

@@ -1,6 +1,7 @@
 // A small program on the emulated PC for the terminal checks: a screen of every glyph in
 // known colours, a blinking cell, the cursor at a known place, each key shown by its codes,
-// a picture on the pixel screen on "g", the 50-row mode on "t", the end on ESC.
+// a picture on the pixel screen on "g", the 50-row mode on "t", the last row blanked on "b"
+// and written for two seconds on "w", the end on ESC.
 #include <cstdio>
 #include <string>
 
@@ -83,6 +84,17 @@ int main(int argc, char** argv) {
             if (k == 't') {
                 pc.TEXTMODE(plat::kStartMode + (pc.rows == 25 ? plat::kFont8x8 : 0));
                 draw_text(pc);
+                continue;
+            }
+            if (k == 'b' || k == 'w') {
+                pc.GOTOXY(1, pc.rows);
+                pc.TEXTCOLOR(7);
+                pc.WRITE(k == 'w' ? "fila 25" : "   ");
+                if (k == 'b') continue;
+                pc.DELAY(2000);
+                pc.GOTOXY(1, pc.rows);
+                pc.WRITE("       ");
+                pc.GOTOXY(40, 20);
                 continue;
             }
             if (k == 'p') { // a busy wait, like the game's pause

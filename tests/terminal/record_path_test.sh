@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --record with a path that cannot be written: both programs say what is wrong with the path,
 # with no word of --headless (the terminal is fine), and end before taking the terminal: with
-# tmux's alternate screen off, a program that took it would clear what the shell showed.
+# tmux's alternate screen off, a program that took it would clear what the shell showed. A
+# good path leaves no file when the terminal then fails.
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/folder"
@@ -25,5 +26,16 @@ for prog in "$QUIMBARO_BIN" "$BREVANTO_BIN"; do
             fail "$name: the screen was cleared: the terminal was taken"
         [ -e "$path" ] && [ ! -d "$path" ] && fail "$name: left a file at $path"
     done
+done
+# A good path, but the terminal then fails to start (no descriptors left for its pipe): the
+# record file, which holds no session, is gone.
+for prog in "$QUIMBARO_BIN" "$BREVANTO_BIN"; do
+    name=$(basename "$prog")
+    i=$((i + 1))
+    run "clear; (ulimit -n 4; exec $prog --record $WORK/kept-$i.keys); echo \"rc$i=\$?\""
+    wait_line "rc$i=2" 10 || fail "$name: a terminal that fails to start: $(screen | grep "^rc$i=")"
+    wait_for "cannot create a pipe" 5 || fail "$name: the failure was not the pipe: $(screen)"
+    [ -e "$WORK/kept-$i.keys" ] && fail "$name: left the record file of a session that never ran" ||
+        ok "$name: no record file when the terminal fails"
 done
 finish

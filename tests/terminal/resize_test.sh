@@ -3,12 +3,15 @@
 # once the screen fits again, every cell outside it is blank.
 . "$(dirname "$0")/lib.sh"
 
-# outside_blank COLS ROWS: nothing right of column COLS in the first ROWS rows, nor below.
+# outside_blank COLS ROWS: nothing right of column COLS in the first ROWS rows, nor below but
+# the status line.
 outside_blank() {
     local cols=$1 rows=$2 n=0 line rest
     while IFS= read -r line; do
         n=$((n + 1))
-        if [ "$n" -le "$rows" ]; then rest=${line:cols}; else rest=$line; fi
+        # The editor's status line stands on the row below its screen, where there is one.
+        if [ "$n" = $((rows + 1)) ] && [[ $line == "Columna "* ]]; then rest=${line:80}
+        elif [ "$n" -le "$rows" ]; then rest=${line:cols}; else rest=$line; fi
         [ -z "${rest// /}" ] || return 1
     done < <(screen)
 }
@@ -25,14 +28,16 @@ wait_outside_blank() {
 
 # sequence WHAT COLS ROWS BACK SIZES...: the program's screen is COLS x ROWS, and BACK waits
 # until it is drawn; the window goes through SIZES (WxH), the notice awaited at each size too
-# small, and after the last (large enough) nothing may be left outside the screen.
+# small (a blank last row needs no room), and after the last (large enough) nothing may be
+# left outside the screen.
 sequence() {
     local what=$1 cols=$2 rows=$3 back=$4 s w h
     shift 4
     for s in "$@"; do
         w=${s%x*} h=${s#*x}
         tm resize-window -t t -x "$w" -y "$h"
-        if [ "$w" -lt "$cols" ] || [ "$h" -lt "$rows" ]; then
+        # A 25-row screen whose last row is blank, as the stage's is, fits 24 rows.
+        if [ "$w" -lt "$cols" ] || [ "$h" -lt $((rows == 25 ? 24 : rows)) ]; then
             wait_for "hay $w" || fail "$what: no notice at $s"
         else
             $back || fail "$what: the screen did not come back at $s"

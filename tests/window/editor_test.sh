@@ -69,4 +69,19 @@ exit_status 30
 [ "$(sed -n 2p "$WORK/game/etapa7.pas" | cut -c3)" = 2 ] && ok "with its wall" ||
     fail "second line: $(sed -n 2p "$WORK/game/etapa7.pas")"
 ls "$WORK/game"/.saving-* >/dev/null 2>&1 && fail "a temporary file was left"
+
+# As the menu starts it: in a folder of its own under the user's data folder, made when
+# missing, which the window's title names.
+mkdir -p "$WORK/home"
+if WINDOW_TITLE="Brevanto - ~/.local/share/brevanto" HOME="$WORK/home" \
+    start "$WORK/game" "$BREVANTO_BIN" --data-folder; then
+    ok "--data-folder: the title names ~/.local/share/brevanto"
+else
+    fail "--data-folder: no window with that title: $(xdotool search --name Brevanto getwindowname 2>&1 | head -3)"
+fi
+[ -d "$WORK/home/.local/share/brevanto" ] && ok "--data-folder: the folder was made" ||
+    fail "--data-folder: no ~/.local/share/brevanto"
+[ -n "$WIN" ] && "$CLOSE_BIN" "$WIN"
+exit_status 10
+[ "$RC" = 0 ] && ok "--data-folder: closed, status 0" || fail "--data-folder: status $RC"
 finish

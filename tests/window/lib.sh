@@ -59,7 +59,8 @@ start_x() {
 }
 
 # start DIR PROGRAM ARGS...: the program without a terminal (it opens a window by itself, or
-# with --window), its frames kept in $WORK/frames; waits for the window and sets WIN.
+# with --window), its frames kept in $WORK/frames; waits for the window and sets WIN. The
+# window is found by its title: WINDOW_TITLE, or the program's name capitalised.
 start() {
     local dir=$1 prog=$2
     shift 2
@@ -68,13 +69,15 @@ start() {
     (cd "$dir" && exec env QUIMBARO_WINDOW_FRAMES="$WORK/frames" "$prog" "$@" \
         </dev/null >"$WORK/prog.out" 2>"$WORK/prog.err") &
     PID=$!
-    local title
-    title=$(basename "$prog")
-    title="$(echo "${title:0:1}" | tr a-z A-Z)${title:1}"
+    local title=${WINDOW_TITLE:-}
+    if [ -z "$title" ]; then
+        title=$(basename "$prog")
+        title="$(echo "${title:0:1}" | tr a-z A-Z)${title:1}"
+    fi
     WIN=""
     local i=0
     while [ -z "$WIN" ] && [ "$i" -lt $((TIMEOUT * 10)) ]; do
-        WIN=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
+        WIN=$(xdotool search --onlyvisible --name "^$title( .*)?\$" 2>/dev/null | head -1)
         [ -n "$WIN" ] || sleep 0.1
         i=$((i + 1))
     done

@@ -34,11 +34,11 @@ TEST(Record, WritesOneTokenPerKeyThatReadsBack) {
     auto e = plat::parse_key_script(text.str(), s);
     ASSERT_FALSE(e) << e->message();
     ASSERT_EQ(s.keys.size(), 3u) << text.str();
-    const uint16_t teclas[] = {'6', plat::kExtended | 3, '#'};
-    const uint64_t tiempos[] = {100'000'000, 100'000'000, 350'000'000};
+    const uint16_t keys[] = {'6', plat::kExtended | 3, '#'};
+    const uint64_t times[] = {100'000'000, 100'000'000, 350'000'000};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(s.keys[i].key, teclas[i]) << i;
-        EXPECT_EQ(s.keys[i].t_ns, tiempos[i]) << i;
+        EXPECT_EQ(s.keys[i].key, keys[i]) << i;
+        EXPECT_EQ(s.keys[i].t_ns, times[i]) << i;
     }
     EXPECT_EQ(s.seed, 7u);
     EXPECT_EQ(s.speed, 150);
@@ -47,7 +47,7 @@ TEST(Record, WritesOneTokenPerKeyThatReadsBack) {
 }
 
 TEST(Record, WritesWaitsBetweenKeysAfterSeedAndSpeed) {
-    std::string path = testing::TempDir() + "terminal_record_test.keys";
+    std::string path = testing::TempDir() + "record_test.keys";
     {
         Recorder r;
         ASSERT_TRUE(r.open(path, "quimbaro", 42, 150));
@@ -79,18 +79,18 @@ TEST(Record, SaysWhatIsWrongWithThePath) {
     ASSERT_NE(::mkdtemp(dir), nullptr);
     const std::string d = dir;
     std::ofstream(d + "/file") << "x";
-    struct Caso {
-        std::string path, dice;
-    } casos[] = {
+    struct Case {
+        std::string path, says;
+    } cases[] = {
         {d + "/missing/dir/x.keys", "the folder \"" + d + "/missing/dir\" does not exist"},
         {d, "it is a folder; name a file to write the keys to"},
         {d + "/", "it is a folder; name a file to write the keys to"},
         {d + "/file/x.keys", "Not a directory"},
     };
-    for (const auto& c : casos) {
+    for (const auto& c : cases) {
         Recorder r;
         ASSERT_FALSE(r.open(c.path, "quimbaro", 1, 100)) << c.path;
-        EXPECT_EQ(plat::record_problem(c.path, errno), c.dice) << c.path;
+        EXPECT_EQ(plat::record_problem(c.path, errno), c.says) << c.path;
     }
     std::remove((d + "/file").c_str());
     ::rmdir(dir);

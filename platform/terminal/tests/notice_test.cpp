@@ -103,3 +103,54 @@ TEST(SizeNotice, TinyWindowsKeepTheWayOut) {
     }
     EXPECT_TRUE(size_notice(80, 25, 0, 0).empty());
 }
+
+// One way to get the size, by what the environment says the terminal is.
+TEST(SizeNotice, HintNamesThisTerminal) {
+    using plat::term::TerminalKind;
+    struct Caso {
+        TerminalKind kind;
+        const char* want;
+    } casos[] = {
+        {{"xterm-256color", nullptr, nullptr, nullptr}, "Por ejemplo: xterm -geometry 80x25."},
+        {{"xterm-256color", nullptr, "7600", nullptr},
+         "Por ejemplo: gnome-terminal --geometry=80x25."},
+        {{"xterm-256color", nullptr, "7600", "230805"},
+         "Por ejemplo: konsole -p TerminalColumns=80 -p TerminalRows=25."},
+        {{"screen", "/tmp/tmux-0/default,1,0", nullptr, nullptr},
+         "Por ejemplo: tmux resize-window -x 80 -y 25."},
+        {{"tmux-256color", nullptr, nullptr, nullptr},
+         "Por ejemplo: tmux resize-window -x 80 -y 25."},
+        {{"rxvt-unicode", nullptr, "", nullptr}, "Por ejemplo: urxvt -geometry 80x25."},
+        {{nullptr, nullptr, nullptr, nullptr}, "Por ejemplo: xterm -geometry 80x25."},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(plat::term::size_hint(c.kind, 80, 25), c.want)
+            << (c.kind.term ? c.kind.term : "");
+    EXPECT_EQ(plat::term::size_hint({}, 80, 50), "Por ejemplo: xterm -geometry 80x50.");
+}
+
+// The hint comes after what to do wherever it fits, and goes before the rest of the text does.
+TEST(SizeNotice, HintWhereThereIsRoom) {
+    const std::string hint = "Por ejemplo: xterm -geometry 80x25.";
+    auto lines = size_notice(80, 25, 80, 24, hint);
+    std::vector<std::string> got;
+    for (const auto& l : lines) got.push_back(plat::cp437_to_utf8(l));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Ventana demasiado pequeña: se necesitan 80 columnas por 25 filas, y",
+                       "hay 80 por 24.", "Agrande la ventana para seguir.", hint, "",
+                       "Ctrl+C para salir."}));
+    for (int rows = 5; rows <= 30; ++rows) {
+        for (int cols = 20; cols <= 120; ++cols) {
+            auto l = size_notice(80, 25, cols, rows, hint);
+            std::string text = juntas(l);
+            ASSERT_LE(l.size(), static_cast<std::size_t>(rows));
+            bool with = text == largo(80, 25, cols, rows)
+                                    .insert(largo(80, 25, cols, rows).find(" Ctrl+C"), " " + hint);
+            ASSERT_TRUE(with || text == largo(80, 25, cols, rows) ||
+                        text == corto(80, 25, cols, rows))
+                << cols << " x " << rows << ": " << text;
+            ASSERT_EQ(l.back(), "Ctrl+C para salir.");
+        }
+    }
+    EXPECT_EQ(juntas(size_notice(80, 25, 20, 5, hint)), corto(80, 25, 20, 5));
+}

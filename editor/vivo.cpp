@@ -57,6 +57,17 @@ std::string texto_veredicto(const cmp::Resultado& r) {
     return std::string("Comprobando la etapa..."_cp);
 }
 
+std::string notas_de(const cmp::Resultado& r) {
+    std::string s;
+    for (const auto& n : r.notas) {
+        s += n.error ? "Error"_cp : "Aviso"_cp;
+        if (n.linea > 0) s += std::string(", línea "_cp) + std::to_string(n.linea);
+        if (n.columna > 0) s += ", columna " + std::to_string(n.columna);
+        s += ": " + n.texto + "\n";
+    }
+    return s;
+}
+
 Vivo::Vivo() = default;
 Vivo::~Vivo() = default;
 
@@ -73,6 +84,7 @@ void Vivo::paso(Brevanto& b) {
             bytes_ = std::move(ahora);
             c_ = std::make_unique<cmp::Comprobacion>(bytes_);
             veredicto_ = "Comprobando la etapa..."_cp;
+            detalles_.clear();
         }
         mostrar(b);
     }
@@ -81,6 +93,7 @@ void Vivo::paso(Brevanto& b) {
     b.pc.advance(kNsPorPaso);
     if (c_->terminada()) {
         veredicto_ = texto_veredicto(c_->resultado());
+        detalles_ = notas_de(c_->resultado());
         mostrar(b);
     }
 }
@@ -90,7 +103,7 @@ void Vivo::mostrar(Brevanto& b) {
     char donde[48];
     std::snprintf(donde, sizeof donde, "Columna %d, fila %d | ", x_, y_);
     std::string linea = donde + veredicto_;
-    b.pc.set_status(linea, veredicto_);
+    b.pc.set_status(linea, veredicto_, detalles_);
 }
 
 } // namespace brevanto

@@ -23,6 +23,9 @@ std::string bytes_de_la_etapa(const Brevanto& b);
 // "Sin salida: ...", and while the check runs "Comprobando la etapa...".
 std::string texto_veredicto(const quimbaro::comprobador::Resultado& r);
 
+// The layout check's notes, one a line (CP437): "Error, línea 3, columna 80: ...".
+std::string notas_de(const quimbaro::comprobador::Resultado& r);
+
 class Vivo {
   public:
     Vivo();
@@ -49,7 +52,7 @@ class Vivo {
     bool tocado_ = true;
     std::string bytes_;
     std::unique_ptr<quimbaro::comprobador::Comprobacion> c_;
-    std::string veredicto_;
+    std::string veredicto_, detalles_;
     int x_ = 0, y_ = 0;
 };
 

@@ -243,7 +243,8 @@ def main():
                     "document.getElementById('screen').height") == 480, 30)
                 print("pause_to_screensaver %.2f s" % (time.monotonic() - t0))
                 time.sleep(0.5)
-                print("cpu_screensaver %s" % cpu_percent(b, 8))
+                print("cpu_screensaver %s (the squares moving; the bare page below for scale)" %
+                      cpu_percent(b, 8))
 
         # The editor waiting for a key, its cursor blinking (the page blinks it).
         b.open(site.url("editor.html"))

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc.hpp"
 #include "stage/revision.hpp"
 
 namespace quimbaro::comprobador {
@@ -100,5 +101,11 @@ struct Repeticion {
 };
 Repeticion repetir(std::string_view datos, std::string_view guion, uint64_t semilla,
                    int velocidad = 100);
+
+// Plays a script on a stage from its start, as the checker and its replays do, in the
+// front-end attached to pc (pc.fe), which keeps the game's pace and shows it: the script
+// gives the keys; keys typed meanwhile are dropped, but ESC ends the show. Leaves pc's
+// front-end and files as they were.
+Repeticion mostrar(plat::Pc& pc, std::string_view datos, std::string_view guion);
 
 } // namespace quimbaro::comprobador

@@ -202,6 +202,9 @@ struct Pc {
     uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)
     bool key_waiting() const { return pending_scan >= 0 || key_count > 0; }
     void flush_keys() { key_count = 0, pending_scan = -1; } // half an extended key too
+    void drop_last_key() {                                  // the one pushed last
+        if (key_count > 0) --key_count;
+    }
 
     // ---- delay ----
     void DELAY(unsigned ms);

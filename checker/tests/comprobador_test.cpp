@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "checker/motor.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "stage/tests/dibujo.hpp"
 
 using namespace quimbaro::comprobador;
 using namespace stage::prueba;
+using quimbaro::comprobador::kMs;
 
 namespace {
 
@@ -258,4 +260,63 @@ TEST(Comprobacion, SlicesStayBoundedOnPathologicalStages) {
     EXPECT_EQ(c.resultado().veredicto, Veredicto::Cancelada);
     EXPECT_TRUE(c.trabajar(kTajada));
     EXPECT_EQ(c.progreso().estados, hechos);
+}
+
+namespace {
+
+// A front-end that keeps a pace (it is called every 10 ms of emulated time) and has a
+// player typing keys at given times.
+struct Ritmo final : plat::Frontend {
+    std::vector<plat::ScriptKey> tecleadas;
+    std::size_t siguiente = 0;
+    int sincronias = 0;
+    void on_time(plat::Pc& pc) override {
+        ++sincronias;
+        pc.next_sync_ns = pc.now_ns + 10 * kMs;
+    }
+    void on_wait(plat::Pc& pc, plat::Wait) override {
+        while (siguiente < tecleadas.size() && tecleadas[siguiente].t_ns <= pc.now_ns &&
+               pc.push_key(tecleadas[siguiente].key))
+            ++siguiente;
+    }
+    void need_key(plat::Pc&) override { throw plat::RunEnd{3}; }
+};
+
+} // namespace
+
+// The show plays the winning script at the front-end's pace; what the watcher types does
+// not disturb it, but ESC ends it; the front-end and files are given back.
+TEST(Mostrar, PlaysTheScriptInTheFrontEndsPace) {
+    const std::string datos = etapa(hoyo(3));
+    Resultado r = comprobar(datos);
+    ASSERT_TRUE(r.ganada()) << r.motivo;
+    struct {
+        const char* nombre;
+        uint16_t tecla; // typed every 300 ms from 1 s on
+        bool gano;
+        const char* dice;
+    } casos[] = {
+        {"keys typed", '4', true, "won at"},
+        {"ESC typed", 27, false, "stopped with ESC"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Ritmo fe;
+        for (uint64_t t = 1000; t < 60000; t += 300) fe.tecleadas.push_back({t * kMs, c.tecla});
+        plat::Pc pc;
+        pc.fe = &fe;
+        pc.next_sync_ns = 0;
+        Repeticion m = mostrar(pc, datos, r.guion);
+        EXPECT_EQ(m.gano, c.gano);
+        EXPECT_NE(m.detalle.find(c.dice), std::string::npos) << m.detalle;
+        EXPECT_EQ(pc.fe, &fe);
+        EXPECT_EQ(pc.overlay, nullptr);
+        // Paced all along: the front-end kept the time (a delay is one call however long).
+        EXPECT_GE(fe.sincronias, static_cast<int>(m.segundos * 10));
+        if (c.gano) {
+            EXPECT_GE(m.segundos, r.segundos_guion);
+        } else {
+            EXPECT_LT(m.segundos, 1.6); // typed at 1 s, seen at the next wait
+        }
+    }
 }

@@ -100,7 +100,7 @@ bool leer_archivo(const std::string& nombre, std::string& datos, std::string& mo
 } // namespace
 
 int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out,
-                       const OpcionesComprobar& opciones) {
+                       const OpcionesComprobar& opciones, Muestra* muestra) {
     struct Trabajo {
         std::string datos;
         bool leido = false;
@@ -170,6 +170,11 @@ int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out,
         std::fprintf(out, "%s: %s in %.2f s (%zu engine states)\n", nombre.c_str(),
                      inf.aprobada() ? "passed" : "FAILED", inf.segundos, inf.estados);
         if (!inf.aprobada()) ++fallos;
+        if (muestra && inf.aprobada()) {
+            muestra->pedida = true;
+            muestra->datos = t.datos;
+            muestra->guion = *inf.guion;
+        }
     }
     if (archivos.size() > 1) {
         double total =
@@ -181,13 +186,14 @@ int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out,
 }
 
 int comprobar_orden(const std::vector<std::string>& args, const OpcionesComprobar& base,
-                    std::FILE* out, std::FILE* err) {
+                    std::FILE* out, std::FILE* err, Muestra* muestra) {
     auto uso = [&](const std::string& que) {
         std::fprintf(err, "quimbaro: %s\nusage: %s\n", que.c_str(), kUsoComprobar);
         return 2;
     };
     OpcionesComprobar o = base;
     std::vector<std::string> archivos;
+    bool mostrar = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--") {
@@ -198,10 +204,14 @@ int comprobar_orden(const std::vector<std::string>& args, const OpcionesComproba
             archivos.push_back(a);
             continue;
         }
+        if (a == "--show") {
+            mostrar = true;
+            continue;
+        }
         std::string nombre = a.substr(0, a.find('='));
         if (nombre != "--seed" && nombre != "--speed")
-            return uso("option '" + nombre + "' is not one of the checker's: it takes --seed N " +
-                       "and --speed PERCENT, and '--' ends its options");
+            return uso("option '" + nombre + "' is not one of the checker's: it takes --show, " +
+                       "--seed N and --speed PERCENT, and '--' ends its options");
         std::string valor;
         if (nombre.size() < a.size())
             valor = a.substr(nombre.size() + 1);
@@ -223,7 +233,10 @@ int comprobar_orden(const std::vector<std::string>& args, const OpcionesComproba
         }
     }
     if (archivos.empty()) return uso("--check needs at least one stage file");
-    return comprobar_archivos(archivos, out, o);
+    if (mostrar && archivos.size() != 1)
+        return uso("--show plays the script of one stage file, not of " +
+                   std::to_string(archivos.size()));
+    return comprobar_archivos(archivos, out, o, mostrar ? muestra : nullptr);
 }
 
 } // namespace quimbaro

@@ -47,18 +47,25 @@ struct Informe {
 // Checks one stage file's bytes.
 Informe comprobar_etapa(std::string_view datos, const OpcionesComprobar& opciones = {});
 
+// With --show (one file only), a stage that passed is to be played with its script in the
+// front-end: then muestra gets its bytes and script.
+struct Muestra {
+    bool pedida = false;
+    std::string datos, guion;
+};
+
 // One report per file on out; 0 when every stage passed, 1 otherwise.
 int comprobar_archivos(const std::vector<std::string>& archivos, std::FILE* out,
-                       const OpcionesComprobar& opciones = {});
+                       const OpcionesComprobar& opciones = {}, Muestra* muestra = nullptr);
 
 // quimbaro --check [--seed N] [--speed PERCENT] [--] FILE...: args are those after --check,
 // base holds what the options before it asked for. Reports on out; a usage error goes to
 // err with exit code 2.
 int comprobar_orden(const std::vector<std::string>& args, const OpcionesComprobar& base,
-                    std::FILE* out, std::FILE* err);
+                    std::FILE* out, std::FILE* err, Muestra* muestra = nullptr);
 
 // The usage line of the checker.
 inline constexpr const char* kUsoComprobar =
-    "quimbaro --check [--seed N] [--speed PERCENT] [--] FILE...";
+    "quimbaro --check [--show] [--seed N] [--speed PERCENT] [--] FILE...";
 
 } // namespace quimbaro

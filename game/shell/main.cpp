@@ -22,12 +22,13 @@ int main(int argc, char** argv) {
         "      it ends when the stage is won or with ESC (exit code 0 both)\n"
         "\n"
         "Stage checker:\n"
-        "  quimbaro --check [--seed N] [--speed PERCENT] [--] FILE...\n"
+        "  quimbaro --check [--show] [--seed N] [--speed PERCENT] [--] FILE...\n"
         "      reports each stage file's layout problems, searches for a key script\n"
         "      that wins it, prints the script and replays it through the game (with\n"
         "      seeds 1 to 4, or with N alone; at PERCENT of the normal pace); exit\n"
         "      code 1 when a stage has layout errors or no winning script was found,\n"
-        "      2 for a usage error\n"
+        "      2 for a usage error; with --show (one FILE) the winning script is then\n"
+        "      played in the front-end at the game's pace, from the stage's start\n"
         "\n"
         "External utility:\n"
         "  --utility  start the program ncc.exe of the current folder at start-up, with\n"
@@ -70,11 +71,14 @@ int main(int argc, char** argv) {
     if (utility) o.given.insert(o.given.begin(), "--utility"); // not for the checker either
     if (auto rc = plat::check_rest(info, o, {"--check"})) return *rc;
     // The stage checker for authors: no front-end, a report on standard output.
+    quimbaro::Muestra muestra; // --check --show: the script then played in the front-end
     if (!o.rest.empty() && o.rest[0] == "--check") {
         quimbaro::OpcionesComprobar base;
         base.semilla = o.seed;
         if (o.speed) base.velocidad = *o.speed;
-        return quimbaro::comprobar_orden({o.rest.begin() + 1, o.rest.end()}, base, stdout, stderr);
+        int rc = quimbaro::comprobar_orden({o.rest.begin() + 1, o.rest.end()}, base, stdout, stderr,
+                                           &muestra);
+        if (rc != 0 || !muestra.pedida) return rc;
     }
     plat::Pc pc;
     pc.exec_allowed = utility;
@@ -83,7 +87,9 @@ int main(int argc, char** argv) {
     if (!fe) return code;
     quimbaro::Juego g(pc);
     try {
-        if (etapa)
+        if (muestra.pedida)
+            quimbaro::comprobador::mostrar(pc, muestra.datos, muestra.guion);
+        else if (etapa)
             quimbaro::ETAPA_SOLA(g, *etapa, colores.value_or("d"));
         else
             quimbaro::PROGRAMA(g);

@@ -142,7 +142,7 @@ TEST(ComprobarOrden, OptionsAfterCheck) {
         int codigo;
         const char* dice; // on standard output, or on standard error for a usage error
     } casos[] = {
-        {{}, 2, "usage: quimbaro --check [--seed N] [--speed PERCENT] [--] FILE..."},
+        {{}, 2, "usage: quimbaro --check [--show] [--seed N] [--speed PERCENT] [--] FILE..."},
         {{"--keys", "k.txt", "bien.pas"}, 2, "option '--keys' is not one of the checker's"},
         {{"bien.pas", "-x"}, 2, "option '-x' is not one of the checker's"},
         {{"bien.pas", "--check"}, 2, "option '--check' is not one of the checker's"},
@@ -153,6 +153,10 @@ TEST(ComprobarOrden, OptionsAfterCheck) {
         {{"bien.pas", "--seed=7"}, 0, "(seed 7 won at"},
         {{"--speed", "250", "bien.pas"}, 0, "bien.pas: winning script ("},
         {{"--", "--seed", "3"}, 1, "--seed: error: cannot read the file: No such file"},
+        {{"--show", "bien.pas", "bien.pas"},
+         2,
+         "--show plays the script of one stage file, not of 2"},
+        {{"bien.pas", "--show"}, 0, "bien.pas: passed"},
     };
     for (const Caso& c : casos) {
         std::string como;

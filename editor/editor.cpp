@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/vivo.hpp"
 #include "platform/cp437.hpp"
 
 namespace brevanto {
@@ -99,10 +100,15 @@ void MOVER(Brevanto& b) {
     pc.GOTOXY(1, 1);
     b.X = 1;
     b.Y = 1;
+    // The grid may have been loaded or cleared since the last edit.
+    if (b.vivo) b.vivo->tocado();
     for (;;) {
+        // Between keys the live verdict gets its slices of work.
         while (!pc.KEYPRESSED()) {
+            if (b.vivo) b.vivo->paso(b);
         }
         b.C = pc.READKEY();
+        if (b.vivo) b.vivo->tocado();
         if (b.C == 'H' && b.Y > 1) --b.Y;
         if (b.C == 'P' && b.Y < stage::kFileRows) ++b.Y;
         if (b.C == 'M' && b.X < stage::kCols) ++b.X;

@@ -10,6 +10,8 @@
 
 namespace brevanto {
 
+class Vivo; // the live verdict (vivo.hpp)
+
 // Screen rows of the editor's layout.
 inline constexpr int kFilaAyuda = 25;    // first row of the help text
 inline constexpr int kFilaMenu = 36;     // "Menú: ", where the menu waits
@@ -42,6 +44,8 @@ struct Brevanto {
     plat::TextFile F; // the stage file being saved or loaded
 
     int aviso = 0; // length of the failure message on row 47, 0 when none is shown
+
+    Vivo* vivo = nullptr; // the live verdict beside the screen, when one is shown
 };
 
 // The editor start: 50-row screen, help text, empty grid, cursor at the top left.

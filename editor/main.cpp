@@ -1,9 +1,13 @@
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 
 #include "editor/editor.hpp"
+#include "editor/vivo.hpp"
 #include "platform/cli.hpp"
+#include "platform/cli_own.hpp"
 #include "platform/data_folder.hpp"
 
 int main(int argc, char** argv) {
@@ -12,7 +16,13 @@ int main(int argc, char** argv) {
         "Stage folder:\n"
         "  --data-folder  work in the editor's own folder instead of the current one:\n"
         "                 $XDG_DATA_HOME/brevanto, or ~/.local/share/brevanto, made when\n"
-        "                 missing (the menu entry starts the editor so)\n",
+        "                 missing (the menu entry starts the editor so)\n"
+        "\n"
+        "Live verdict:\n"
+        "  brevanto --headless --check-live [OPTIONS]\n"
+        "      checks the stage as it stands in the grid after each change, as the\n"
+        "      terminal, the window and the browser always do, and adds the verdict to\n"
+        "      each snapshot as a last line \"--- status TEXT\"\n",
         50};
     // The menu's entry starts the editor in no folder of the user's choosing: it takes one of
     // its own, and its window says which.
@@ -30,9 +40,13 @@ int main(int argc, char** argv) {
     }
     argc = n;
     argv[argc] = nullptr;
+    static constexpr std::array<plat::OwnOption, 1> kPropias{{{"--check-live", ""}}};
     plat::Options o;
-    if (auto rc = plat::parse_options(argc, argv, info, o)) return *rc;
+    std::vector<plat::OwnFound> propias;
+    if (auto rc = plat::parse_options_own(argc, argv, info, kPropias, o, propias)) return *rc;
     if (auto rc = plat::check_rest(info, o, {})) return *rc;
+    // Headless runs stay as they were unless asked: their snapshots are compared.
+    const bool vivo = !o.headless || !propias.empty();
     if (own_folder) {
         // The files named on the command line stay where they were named.
         char here[4096];
@@ -54,6 +68,8 @@ int main(int argc, char** argv) {
     auto fe = plat::make_frontend(o, info, pc, code);
     if (!fe) return code;
     brevanto::Brevanto b(pc);
+    std::optional<brevanto::Vivo> veredicto;
+    if (vivo) b.vivo = &veredicto.emplace();
     try {
         const int fin = brevanto::PROGRAMA(b);
         return fe->finish(pc, fin);

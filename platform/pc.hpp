@@ -192,6 +192,14 @@ struct Pc {
     const std::string& READLN(std::size_t max = 255);
     std::string line;
 
+    // ---- text beside the screen (status.cpp) ----
+    // A status line and a title that the program shows outside the PC's screen, where a
+    // front-end has room for them (CP437, empty for none; the PC's own screen never shows
+    // them). Setting them bumps status_version and screen_version when they change.
+    std::string status, title;
+    uint64_t status_version = 0;
+    void set_status(std::string_view new_status, std::string_view new_title);
+
     // ---- keyboard ----
     std::array<uint16_t, kKeyBuffer> keys{};
     int key_head = 0, key_count = 0;

@@ -18,7 +18,15 @@ std::string snapshot_header(const Pc& pc, uint64_t t_ns, const std::string& png)
 std::string snapshot_text(const Pc& pc, uint64_t t_ns, bool attrs, const std::string& png) {
     std::string s = snapshot_header(pc, t_ns, png);
     s.push_back('\n');
-    if (pc.graphics) return s;
+    // The status line, which no screen row holds, closes the snapshot.
+    auto with_status = [&pc](std::string& out) -> std::string& {
+        if (pc.status.empty()) return out;
+        out += "--- status ";
+        out += cp437_to_utf8(pc.status);
+        out.push_back('\n');
+        return out;
+    };
+    if (pc.graphics) return with_status(s);
     static constexpr char kHex[] = "0123456789abcdef";
     for (int y = 1; y <= pc.rows; ++y) {
         for (int x = 1; x <= kCols; ++x) append_utf8(s, kCp437[pc.cell(x, y).ch]);
@@ -31,7 +39,7 @@ std::string snapshot_text(const Pc& pc, uint64_t t_ns, bool attrs, const std::st
         }
         s.push_back('\n');
     }
-    return s;
+    return with_status(s);
 }
 
 IndexedImage pixel_screen(const Pc& pc) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc.hpp"
@@ -80,5 +81,13 @@ void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out,
 // size, it does nothing. A front-end that takes the pixel screen's changed rectangles draws
 // only those.
 void render_rect(const Pc& pc, GfxRect r, IndexedImage& out);
+
+// The status line (Pc::status) as a strip of its own, for a front-end to show below the
+// picture: one row of up to 80 cells in the 8 x 8 font, colour kStatusFore on kStatusBack,
+// with kStatusPad rows of background above and below (640 x 12 pixels). out's storage is
+// reused.
+inline constexpr uint8_t kStatusFore = 0, kStatusBack = 7;
+inline constexpr int kStatusPad = 2;
+void render_status(std::string_view cp437, const Fonts& fonts, IndexedImage& out);
 
 } // namespace plat

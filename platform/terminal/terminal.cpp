@@ -238,6 +238,7 @@ class TerminalFrontend final : public PacedFrontend {
 
     // What the terminal shows.
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
+    uint64_t shown_status_ = UINT64_MAX; // the status line below the PC's screen
     bool shown_graphics_ = false;
     int shown_rows_ = 0;
     std::array<uint32_t, kCols * kMaxRows> shadow_{}; // ch | attr << 8 | 1 << 16 when valid
@@ -662,6 +663,7 @@ void TerminalFrontend::redraw_all() {
     gfx_layout_valid_ = false;
     shown_version_ = UINT64_MAX;
     shown_gfx_ = UINT64_MAX;
+    shown_status_ = UINT64_MAX;
     redraw(); // the pacing loop presents everything again
 }
 
@@ -714,6 +716,17 @@ void TerminalFrontend::present_text(Pc& pc) {
             shadow_[i] = key;
             put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, fg)), fg,
                      bg);
+        }
+    }
+    // The program's status line, on the row below the PC's screen where the terminal has one.
+    if (pc.status_version != shown_status_ && term_rows_ > pc.rows) {
+        shown_status_ = pc.status_version;
+        for (int x = 0; x < kCols; ++x) {
+            auto ch = x < static_cast<int>(pc.status.size())
+                          ? static_cast<uint8_t>(pc.status[static_cast<std::size_t>(x)])
+                          : uint8_t{' '};
+            put_cell(pc.rows, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, 0)),
+                     0, 7);
         }
     }
     if (pc.cursor_visible && pc.cy >= 1 && pc.cy <= std::min(pc.rows, term_rows_) && pc.cx >= 1 &&

@@ -21,6 +21,7 @@
 #include "platform/window/icon.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/scale.hpp"
+#include "platform/window/strip.hpp"
 
 namespace plat {
 
@@ -111,6 +112,8 @@ class WindowFrontend final : public PacedFrontend {
     // Test hook (QUIMBARO_WINDOW_FRAMES): the newest frames, before their enlargement.
     std::string frames_dir_;
 
+    win::StatusStrip strip_; // the program's status line below the picture, its title above
+
     Recorder rec_;
     bool finished_ = false;
 };
@@ -166,6 +169,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
+    strip_.set_name(title);
     set_window_icon(window_, program_);
     SDL_StartTextInput();
     return true;
@@ -282,7 +286,7 @@ bool WindowFrontend::same_as_shown(const Pc& pc) const {
 // Whether the window should show a new frame. Most platform calls change the versions
 // without changing the picture (the figure drawn again where it was): those are no frame.
 bool WindowFrontend::dirty(const Pc& pc) {
-    if (repaint_) return true;
+    if (repaint_ || strip_.outdated(pc)) return true;
     if (pc.screen_version != shown_version_ || pc.gfx_version != shown_gfx_) {
         if (!same_as_shown(pc)) return true;
         shown_version_ = pc.screen_version;
@@ -301,7 +305,7 @@ bool WindowFrontend::layout(int src_w, int src_h) {
         if (!surface_) return false;
     }
     if (layout_valid_ && src_w == axes_src_w_ && src_h == axes_src_h_) return true;
-    place_ = win::place_picture(surface_->w, surface_->h);
+    place_ = strip_.place(surface_->w, surface_->h);
     cols_ = win::make_axis(src_w, place_.w);
     rows_ = win::make_axis(src_h, place_.h);
     axes_src_w_ = src_w, axes_src_h_ = src_h;
@@ -317,6 +321,7 @@ void WindowFrontend::present(Pc& pc) {
     cursor_matters_ = !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols &&
                       pc.cy >= 1 && pc.cy <= pc.rows;
     Look look = window_look();
+    if (strip_.room_changed(pc, window_)) repaint_ = true, layout_valid_ = false;
     if (present_changed_pixels(pc, look)) return;
     // A text screen of the same size is drawn again only in its rows that changed, blink or
     // hold the cursor: a ball's step or the cursor's blink is one row.
@@ -360,6 +365,7 @@ void WindowFrontend::present(Pc& pc) {
     }
     bool full = repaint_ || !was_valid || !layout_valid_ || prev_.width != w || prev_.height != h ||
                 argb_.size() != static_cast<std::size_t>(w) * h;
+    if (full) strip_.stale();
     int y0 = 0, y1 = h;
     if (!full) {
         auto row = [&](const IndexedImage& im, int y) { return im.pixels.begin() + y * w; };
@@ -444,6 +450,7 @@ void WindowFrontend::frame_shown(Pc& pc, Look look) {
     shown_look_ = look;
     repaint_ = false;
     if (!frames_dir_.empty()) dump_frame(prev_.width, prev_.height);
+    strip_.show(pc, fonts_, window_, surface_, place_, lut_, frames_dir_);
 }
 
 // Test hook: the newest frame of each size and pair of blink phases, as the window holds it

@@ -3,12 +3,15 @@
 # once the screen fits again, every cell outside it is blank.
 . "$(dirname "$0")/lib.sh"
 
-# outside_blank COLS ROWS: nothing right of column COLS in the first ROWS rows, nor below.
+# outside_blank COLS ROWS: nothing right of column COLS in the first ROWS rows, nor below but
+# the status line.
 outside_blank() {
     local cols=$1 rows=$2 n=0 line rest
     while IFS= read -r line; do
         n=$((n + 1))
-        if [ "$n" -le "$rows" ]; then rest=${line:cols}; else rest=$line; fi
+        # The editor's status line stands on the row below its screen, where there is one.
+        if [ "$n" = $((rows + 1)) ] && [[ $line == "Columna "* ]]; then rest=${line:80}
+        elif [ "$n" -le "$rows" ]; then rest=${line:cols}; else rest=$line; fi
         [ -z "${rest// /}" ] || return 1
     done < <(screen)
 }

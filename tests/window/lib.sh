@@ -77,7 +77,7 @@ start() {
     WIN=""
     local i=0
     while [ -z "$WIN" ] && [ "$i" -lt $((TIMEOUT * 10)) ]; do
-        WIN=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
+        WIN=$(xdotool search --onlyvisible --name "^$title( .*)?\$" 2>/dev/null | head -1)
         [ -n "$WIN" ] || sleep 0.1
         i=$((i + 1))
     done

@@ -1,0 +1,96 @@
+#include "editor/vivo.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "checker/comprobador.hpp"
+#include "platform/cp437.hpp"
+
+namespace brevanto {
+
+using plat::operator""_cp;
+namespace cmp = quimbaro::comprobador;
+
+std::string bytes_de_la_etapa(const Brevanto& b) {
+    std::string s;
+    s.reserve(static_cast<std::size_t>(stage::kFileRows) * (stage::kCols + 2));
+    for (int y = 1; y <= stage::kFileRows; ++y) {
+        for (int x = 1; x <= stage::kCols; ++x) s.push_back(stage::digito_guardado(b.A[x][y], x));
+        s += "\r\n";
+    }
+    return s;
+}
+
+namespace {
+
+// How far the figure got, for a verdict without a win.
+std::string hasta(const cmp::Donde& d) {
+    if (!d.conocido) return "";
+    return ": llega hasta la columna " + std::to_string(d.x) + ", fila " + std::to_string(d.y);
+}
+
+} // namespace
+
+std::string texto_veredicto(const cmp::Resultado& r) {
+    char n[96];
+    switch (r.veredicto) {
+    case cmp::Veredicto::Ganada: {
+        std::snprintf(n, sizeof n, "%.0f s, %d tecla%s", std::round(r.segundos_guion), r.teclas,
+                      r.teclas == 1 ? "" : "s");
+        return std::string("Se puede ganar: "_cp) + n;
+    }
+    case cmp::Veredicto::Formato:
+        for (const auto& nota : r.notas)
+            if (nota.error && nota.texto.rfind("no start", 0) == 0)
+                return std::string("No se puede jugar: falta el inicio (\"m\")"_cp);
+        for (const auto& nota : r.notas)
+            if (nota.error)
+                return std::string("Error de formato, línea "_cp) + std::to_string(nota.linea) +
+                       ": " + nota.texto;
+        return std::string("Error de formato"_cp);
+    case cmp::Veredicto::Imposible: return std::string("Sin salida"_cp) + hasta(r.donde);
+    case cmp::Veredicto::SinGanar:
+        return std::string("Sin victoria dentro del límite de la búsqueda"_cp) + hasta(r.donde);
+    case cmp::Veredicto::EnCurso:
+    case cmp::Veredicto::Cancelada: break;
+    }
+    return std::string("Comprobando la etapa..."_cp);
+}
+
+Vivo::Vivo() = default;
+Vivo::~Vivo() = default;
+
+bool Vivo::ocupado() const {
+    return c_ && !c_->terminada();
+}
+
+void Vivo::paso(Brevanto& b) {
+    if (tocado_) {
+        tocado_ = false;
+        std::string ahora = bytes_de_la_etapa(b);
+        if (!c_ || ahora != bytes_) {
+            if (c_) c_->cancelar();
+            bytes_ = std::move(ahora);
+            c_ = std::make_unique<cmp::Comprobacion>(bytes_);
+            veredicto_ = "Comprobando la etapa..."_cp;
+        }
+        mostrar(b);
+    }
+    if (!ocupado()) return;
+    c_->trabajar(kEstadosPorPaso);
+    b.pc.advance(kNsPorPaso);
+    if (c_->terminada()) {
+        veredicto_ = texto_veredicto(c_->resultado());
+        mostrar(b);
+    }
+}
+
+void Vivo::mostrar(Brevanto& b) {
+    x_ = b.X, y_ = b.Y;
+    char donde[48];
+    std::snprintf(donde, sizeof donde, "Columna %d, fila %d | ", x_, y_);
+    std::string linea = donde + veredicto_;
+    b.pc.set_status(linea, veredicto_);
+}
+
+} // namespace brevanto

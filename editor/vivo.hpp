@@ -1,0 +1,56 @@
+// The live verdict: while the author draws, the stage as it stands in the grid (the bytes
+// that saving it would write) is checked in slices between keys, and the verdict, with the
+// cursor's column and row, is shown beside the editor's screen (Pc::set_status). An edit
+// cancels the check under way and starts the next. The editor's own screen never changes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "editor/editor.hpp"
+
+namespace quimbaro::comprobador {
+class Comprobacion;
+struct Resultado;
+} // namespace quimbaro::comprobador
+
+namespace brevanto {
+
+// The bytes that saving the grid writes: 23 lines of 80 digits, each ended by CR LF.
+std::string bytes_de_la_etapa(const Brevanto& b);
+
+// The verdict in the editor's words (CP437): "Se puede ganar: 38 s, 27 teclas",
+// "Sin salida: ...", and while the check runs "Comprobando la etapa...".
+std::string texto_veredicto(const quimbaro::comprobador::Resultado& r);
+
+class Vivo {
+  public:
+    Vivo();
+    ~Vivo();
+    Vivo(const Vivo&) = delete;
+    Vivo& operator=(const Vivo&) = delete;
+
+    // The grid or the cursor may have changed (a key was read, a stage loaded).
+    void tocado() { tocado_ = true; }
+    // One slice between keys: a changed grid starts a new check, a check under way gets a
+    // bounded slice of work (and its emulated time, so a front-end keeps its pace), and the
+    // status line follows. Never waits.
+    void paso(Brevanto& b);
+    // Whether a check is under way.
+    bool ocupado() const;
+
+    // Engine states of work in one slice, and the emulated time it takes.
+    static constexpr std::size_t kEstadosPorPaso = 64;
+    static constexpr uint64_t kNsPorPaso = 1'000'000;
+
+  private:
+    void mostrar(Brevanto& b);
+
+    bool tocado_ = true;
+    std::string bytes_;
+    std::unique_ptr<quimbaro::comprobador::Comprobacion> c_;
+    std::string veredicto_;
+    int x_ = 0, y_ = 0;
+};
+
+} // namespace brevanto

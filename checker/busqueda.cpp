@@ -1,6 +1,8 @@
 #include "checker/busqueda.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/headless/keyscript.hpp"
 
@@ -26,19 +28,60 @@ constexpr uint64_t kDemoras[] = {0, 100, 200, 300, 500, 800, 1200, 1700, 2300, 3
 
 } // namespace
 
-void Busqueda::notar(Alcanzado& a, const Nodo& n) {
-    if (n.f.m.X > a.f.m.X) a = {n.f, n.t_ultima, n.t_lista};
+static_assert(std::is_standard_layout_v<Momento> && std::is_trivially_copyable_v<Momento>,
+              "a state is kept as its bytes");
+static_assert(offsetof(Momento, Q) == 0 && offsetof(Momento, X) >= sizeof(Momento::Q),
+              "the grid comes first");
+
+Busqueda::Compacta Busqueda::compactar(const Foto& f) {
+    Compacta c;
+    std::memcpy(c.cola.data(), reinterpret_cast<const unsigned char*>(&f.m) + offsetof(Momento, X),
+                kCola);
+    c.reloj = f.reloj;
+    uint64_t h = 1469598103934665603ull;
+    const auto* p = reinterpret_cast<const unsigned char*>(f.m.Q);
+    for (std::size_t i = 0; i + 8 <= sizeof f.m.Q; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    auto& mismas = por_rejilla_[h];
+    for (uint32_t i : mismas)
+        if (std::memcmp(rejillas_[i].data(), f.m.Q, sizeof f.m.Q) == 0) {
+            c.rejilla = i;
+            return c;
+        }
+    c.rejilla = static_cast<uint32_t>(rejillas_.size());
+    rejillas_.emplace_back();
+    std::memcpy(rejillas_.back().data(), f.m.Q, sizeof f.m.Q);
+    mismas.push_back(c.rejilla);
+    return c;
+}
+
+Foto Busqueda::expandir(const Compacta& c) const {
+    Foto f;
+    std::memcpy(f.m.Q, rejillas_[c.rejilla].data(), sizeof f.m.Q);
+    std::memcpy(reinterpret_cast<unsigned char*>(&f.m) + offsetof(Momento, X), c.cola.data(),
+                kCola);
+    f.reloj = c.reloj;
+    return f;
+}
+
+void Busqueda::notar(Alcanzado& a, const Foto& f, const Nodo& n) {
+    if (f.m.X > a.f.m.X) a = {f, n.t_ultima, n.t_lista};
 }
 
 Busqueda::Estado Busqueda::trabajar(std::size_t hasta) {
     if (!empezado_) {
         empezado_ = true;
-        Nodo raiz{b_.inicio(false, false), 0, 0, -1, {}};
-        raiz.t_lista = redondear_arriba(raiz.f.reloj + kPrimera, 100 * kMs);
+        Foto f = b_.inicio(false, false);
+        Nodo raiz{compactar(f), 0, 0, -1, {}};
+        raiz.t_lista = redondear_arriba(f.reloj + kPrimera, 100 * kMs);
         nodos_.push_back(raiz);
-        vistos_.emplace(clave_sin_balas(raiz.f), 0);
-        por_figura_.emplace(huella_figura(raiz.f.m), 0);
-        lejano1_ = {raiz.f, raiz.t_ultima, raiz.t_lista};
+        vistos_.emplace(clave_sin_balas(f), 0);
+        por_figura_.emplace(huella_figura(f.m), 0);
+        lejano1_ = {f, raiz.t_ultima, raiz.t_lista};
     }
     while (estado_ == Estado::Explorando && b_.estados() < hasta) {
         if (i_ < nodos_.size() && b_.estados() < max_) {
@@ -67,8 +110,9 @@ void Busqueda::explorar_uno() {
     const std::size_t i = i_++;
     salto_.emplace_back();
     salto_[i].fill(-1);
+    const Foto desde = expandir(nodos_[i].f);
     for (int k = 0; k < kNumAcciones; ++k) {
-        Foto f = nodos_[i].f;
+        Foto f = desde;
         const Accion& a = kAcciones[k];
         uint64_t t = nodos_[i].t_lista, espera = 0;
         Fin fin = b_.mover(f, a, t, espera, true);
@@ -82,9 +126,12 @@ void Busqueda::explorar_uno() {
         salto_[i][static_cast<std::size_t>(k)] = it->second;
         if (!nuevo) continue;
         uint64_t ultima = t + (a.k2 ? kAgarre : 0);
-        nodos_.push_back(
-            {f, ultima, ultima + espera, static_cast<int>(i), {a, t - nodos_[i].t_ultima}});
-        notar(lejano1_, nodos_.back());
+        nodos_.push_back({compactar(f),
+                          ultima,
+                          ultima + espera,
+                          static_cast<int>(i),
+                          {a, t - nodos_[i].t_ultima}});
+        notar(lejano1_, f, nodos_.back());
         por_figura_.emplace(huella_figura(f.m), it->second);
     }
 }
@@ -130,12 +177,13 @@ int Busqueda::distancia(const Foto& f) const {
 
 void Busqueda::empezar_con_balas() {
     con_balas_ = true;
-    Nodo raiz{b_.inicio(false, true), 0, 0, -1, {}, 0};
-    raiz.t_lista = redondear_arriba(raiz.f.reloj + kPrimera, 100 * kMs);
+    Foto f = b_.inicio(false, true);
+    Nodo raiz{compactar(f), 0, 0, -1, {}, 0};
+    raiz.t_lista = redondear_arriba(f.reloj + kPrimera, 100 * kMs);
     nodos2_.push_back(raiz);
-    lejano2_ = {raiz.f, raiz.t_ultima, raiz.t_lista};
-    vistos2_.emplace(clave_con_balas(raiz.f), 0);
-    abiertos_.emplace(2 * distancia(raiz.f), raiz.t_lista, 0, 0);
+    lejano2_ = {f, raiz.t_ultima, raiz.t_lista};
+    vistos2_.emplace(clave_con_balas(f), 0);
+    abiertos_.emplace(2 * distancia(f), raiz.t_lista, 0, 0);
     tope2_ = b_.estados() + max_;
 }
 
@@ -145,7 +193,8 @@ bool Busqueda::con_balas_uno() {
     // The moves that lead on towards a win without balls.
     int acciones[kNumAcciones];
     int cuantas = 0;
-    int sin_balas = nodo_sin_balas(nodos2_[static_cast<std::size_t>(i)].f);
+    const Foto desde = expandir(nodos2_[static_cast<std::size_t>(i)].f);
+    int sin_balas = nodo_sin_balas(desde);
     for (int k = 0; k < kNumAcciones; ++k) {
         if (sin_balas >= 0) {
             int d = salto_[static_cast<std::size_t>(sin_balas)][static_cast<std::size_t>(k)];
@@ -160,7 +209,7 @@ bool Busqueda::con_balas_uno() {
     for (int c = 0; c < cuantas; ++c) {
         const int k = acciones[c];
         const Nodo& n = nodos2_[static_cast<std::size_t>(i)];
-        Foto f = n.f;
+        Foto f = desde;
         const Accion& a = kAcciones[k];
         uint64_t t = n.t_lista + kDemoras[j] * kMs, espera = 0;
         bool antes = false;
@@ -179,8 +228,9 @@ bool Busqueda::con_balas_uno() {
             continue;
         uint64_t ultima = t + (a.k2 ? kAgarre : 0);
         int hechos = n.hechos + 1;
-        nodos2_.push_back({f, ultima, ultima + espera, i, {a, t - n.t_ultima}, hechos});
-        notar(lejano2_, nodos2_.back());
+        const uint64_t t_ultima = n.t_ultima; // n moves with the vector
+        nodos2_.push_back({compactar(f), ultima, ultima + espera, i, {a, t - t_ultima}, hechos});
+        notar(lejano2_, f, nodos2_.back());
         abiertos_.emplace(hechos + 2 * distancia(f), ultima + espera,
                           static_cast<int>(nodos2_.size()) - 1, 0);
     }

@@ -4,6 +4,7 @@
 // timing that dodges them. Both note the state furthest to the right they reached.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <queue>
 #include <string>
@@ -48,8 +49,16 @@ class Busqueda {
     bool con_balas() const { return con_balas_; }
 
   private:
+    // A state as a node keeps it: the grid, which few moves change, once in a table, and the
+    // rest of what the tick changes as bytes.
+    static constexpr std::size_t kCola = sizeof(Momento) - offsetof(Momento, X);
+    struct Compacta {
+        uint32_t rejilla = 0;
+        std::array<unsigned char, kCola> cola{};
+        uint64_t reloj = 0;
+    };
     struct Nodo {
-        Foto f;
+        Compacta f;
         uint64_t t_ultima, t_lista;
         int padre;
         Paso paso;
@@ -84,13 +93,18 @@ class Busqueda {
     std::unordered_map<uint64_t, int> vistos2_;
     Alcanzado lejano2_;
 
+    std::vector<std::array<int8_t, sizeof(Momento::Q)>> rejillas_;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> por_rejilla_;
+    Compacta compactar(const Foto& f);
+    Foto expandir(const Compacta& c) const;
+
     void explorar_uno();
     void distancias();
     void empezar_con_balas();
     bool con_balas_uno(); // true when it won
     int nodo_sin_balas(const Foto& f) const;
     int distancia(const Foto& f) const;
-    static void notar(Alcanzado& a, const Nodo& n);
+    static void notar(Alcanzado& a, const Foto& f, const Nodo& n);
 };
 
 } // namespace quimbaro::comprobador

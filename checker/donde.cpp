@@ -30,7 +30,7 @@ Nombre celda(const Motor& b, const Momento& m, int x, int y) {
 }
 
 Nombre muerte(Fin fin, int16_t F) {
-    if (fin == Fin::Prohibido) return {"meets a mystery cell", "pisa una celda misteriosa"_cp};
+    if (fin == Fin::Prohibido) return {"steps by a mystery cell", "da con una celda misteriosa"_cp};
     switch (F) {
     case -1: return {"falls", "cae"_cp};
     case -2: return {"drowns", "se ahoga"_cp};
@@ -75,8 +75,18 @@ Donde describir(Motor& b, const Alcanzado& lejano, bool balas) {
            !b.es_misterio(x + hueco + 1, y + 1) && y + 1 <= kRows)
         ++hueco;
     int muro = 0;
-    while (y - muro >= 1 && q(m, x + 1, y - muro) == kPared) ++muro;
-    if (hueco > 0 && q(m, x + 1, y) == kVacio) {
+    while (y - muro >= 1 && q(m, x + 1, y - muro) == kPared && !b.es_misterio(x + 1, y - muro))
+        ++muro;
+    int misterios = 0;
+    while (x + misterios + 1 <= kCols && b.es_misterio(x + misterios + 1, y + 1)) ++misterios;
+    if (misterios > 0 && q(m, x + 1, y) == kVacio) {
+        std::string cols = std::to_string(x + 1) + "-" + std::to_string(x + misterios);
+        en += "; " + std::to_string(misterios) + " mystery cell" + (misterios == 1 ? "" : "s") +
+              " in the floor ahead (columns " + cols + ")";
+        es += "; " + std::to_string(misterios) +
+              std::string(misterios == 1 ? " celda misteriosa"_cp : " celdas misteriosas"_cp) +
+              std::string(" adelante (columnas "_cp) + cols + ")";
+    } else if (hueco > 0 && q(m, x + 1, y) == kVacio) {
         std::string cols = std::to_string(x + 1) + "-" + std::to_string(x + hueco);
         en += "; a gap of " + std::to_string(hueco) + " cell" + (hueco == 1 ? "" : "s") +
               " in the floor ahead (columns " + cols + ")";
@@ -92,7 +102,7 @@ Donde describir(Motor& b, const Alcanzado& lejano, bool balas) {
     }
     // The moves that go right: whether every one of them kills.
     std::string muertes_en, muertes_es;
-    int mueren = 0, hacia_adelante = 0;
+    int mueren = 0, hacia_adelante = 0, prohibidos = 0;
     for (const Accion& a : kAcciones) {
         const bool adelante = a.k1 == '6' || a.k1 == '9' || a.k2 == '6';
         if (!adelante) continue;
@@ -102,11 +112,18 @@ Donde describir(Motor& b, const Alcanzado& lejano, bool balas) {
         Fin fin = b.mover(f, a, lejano.t_lista, espera, !balas);
         if (fin != Fin::Murio && fin != Fin::Prohibido) continue;
         ++mueren;
+        prohibidos += fin == Fin::Prohibido;
         Nombre n = muerte(fin, b.juego().F);
         muertes_en += std::string(mueren > 1 ? ", " : "") + teclas(a) + " " + n.en;
         muertes_es += std::string(mueren > 1 ? ", " : "") + teclas(a) + " " + std::string(n.es);
     }
-    if (mueren == hacia_adelante) {
+    if (mueren == hacia_adelante && prohibidos > 0) {
+        // The checker counts on no mystery cell: it may be a trapdoor or a wall.
+        d.obstaculo = "every way on kills or steps by a mystery cell: " + muertes_en;
+        d.obstaculo_es =
+            std::string("todo paso adelante mata o pasa junto a una celda misteriosa: "_cp) +
+            muertes_es;
+    } else if (mueren == hacia_adelante) {
         d.obstaculo = "every way on kills: " + muertes_en;
         d.obstaculo_es = std::string("todo paso adelante mata: "_cp) + muertes_es;
     } else {

@@ -77,8 +77,10 @@ std::vector<Caso> casos() {
          "todo paso adelante mata: 6 cae"},
         {"walled in", muro, Veredicto::Imposible, 39, 22, "a wall 22 cells high to its right",
          "una pared de 22 celdas de alto"},
-        {"a floor of mystery cells too wide to jump", misterio, Veredicto::Imposible, 0, 0,
-         "a mystery cell", "celda misteriosa"},
+        {"a floor of mystery cells too wide to jump", misterio, Veredicto::Imposible, 30, 22,
+         "16 mystery cells in the floor ahead (columns 31-46); every way on kills or steps by a "
+         "mystery cell: 6 steps by a mystery cell",
+         "16 celdas misteriosas adelante"},
         {"three mystery cells to jump over", saltable, Veredicto::Ganada},
         {"a pool crossed with the suit", piscina, Veredicto::Ganada},
         {"the same pool without a suit", sin_traje, Veredicto::Imposible, 29, 19,

@@ -283,3 +283,47 @@ TEST(Mostrar, PlaysTheScriptInTheFrontEndsPace) {
         }
     }
 }
+
+// A state is restored whole: a move from it ends the same whatever the engine ran before,
+// with balls flying, in water and with the suit.
+TEST(Motor, AMoveFromASavedStateEndsTheSameWhateverRanBefore) {
+    const std::string suelo(80, '#');
+    std::string agua = std::string(29, '#') + std::string(21, '~') + std::string(30, '#');
+    std::map<int, std::string> f = {{18, std::string(60, ' ') + "o"},
+                                    {19, "  S      t" + std::string(50, ' ') + "o"},
+                                    {20, agua},
+                                    {21, agua},
+                                    {22, agua},
+                                    {23, suelo}};
+    Motor b;
+    std::string motivo;
+    ASSERT_TRUE(b.preparar(etapa(f), 100, motivo)) << motivo;
+    Foto inicio = b.inicio(true, true);
+    // Walk right, picking up the suit, towards the pool and the balls.
+    std::vector<Foto> camino{inicio};
+    uint64_t t = inicio.reloj + kPrimera;
+    for (int i = 0; i < 30; ++i) {
+        Foto s = camino.back();
+        uint64_t espera = 0;
+        if (b.mover(s, Accion{'6', 0}, t, espera, false) != Fin::Nodo) break;
+        t += espera;
+        camino.push_back(s);
+    }
+    ASSERT_GT(camino.size(), 10u); // past the suit, until a ball or the water stops it
+    ASSERT_EQ(camino.back().m.TRAJE, 1);
+    for (std::size_t i = 0; i < camino.size(); i += 5) {
+        SCOPED_TRACE(i);
+        Foto una = camino[i], otra = camino[i];
+        uint64_t e1 = 0, e2 = 0;
+        const uint64_t cuando = camino[i].reloj + 300 * kMs;
+        Fin f1 = b.mover(una, Accion{'9', 0}, cuando, e1, false);
+        Foto ruido = camino[camino.size() - 1 - i];
+        uint64_t e3 = 0;
+        b.mover(ruido, Accion{'8', '4'}, ruido.reloj + 200 * kMs, e3, false);
+        Fin f2 = b.mover(otra, Accion{'9', 0}, cuando, e2, false);
+        EXPECT_EQ(f1, f2);
+        EXPECT_EQ(e1, e2);
+        EXPECT_TRUE(una.m == otra.m);
+        EXPECT_EQ(una.reloj, otra.reloj);
+    }
+}

@@ -17,8 +17,10 @@ Placement place_picture(int out_w, int out_h);
 
 // One axis of the enlargement. Each output pixel is the area of the source that it covers:
 // wholly inside one source pixel it is that pixel's colour, across a border it mixes the
-// two by their shares. Whole-number factors are plain copies; 400 rows shown as 480 or 960
-// get even rows with one softened line where two source rows meet.
+// two by their shares. That is enlarging by the whole-number factor first and then smoothly
+// to the final size, with only the output pixels across an edge between two source pixels
+// blended: whole-number factors are plain copies; 400 rows shown as 960 keep at least one
+// unblended row of each source row, with one softened line where two different rows meet.
 struct Axis {
     std::vector<int> first;      // the source pixel each output pixel starts in
     std::vector<uint16_t> share; // its part of the output pixel, of 256 (the rest: first + 1)

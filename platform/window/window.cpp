@@ -18,6 +18,7 @@
 #include "platform/realtime/session.hpp"
 #include "platform/render/font_file.hpp"
 #include "platform/render/render.hpp"
+#include "platform/window/display.hpp"
 #include "platform/window/icon.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/scale.hpp"
@@ -143,21 +144,18 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     // The window's own pixels, sent to the display by changed rows: a rendering context would
     // redraw and send the whole window at every blink of the cursor.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
-    }
+    if (!win::open_video(error)) return false;
     sdl_ = true;
     // Nothing but keys and the window's own events wakes the program.
     for (Uint32 t : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                      SDL_FINGERMOTION, SDL_KEYMAPCHANGED, SDL_TEXTEDITING})
         SDL_EventState(t, SDL_IGNORE);
 
-    // The largest whole-number size of 640 x 480, up to twice, that leaves room on the screen.
+    // The largest whole-number size of 640 x 480 that fits the desktop's work area.
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        scale = std::clamp(std::min(usable.w * 9 / 10 / kGfxW, usable.h * 9 / 10 / kGfxH), 1, 2);
+        scale = std::max(1, std::min(usable.w / kGfxW, usable.h / kGfxH));
     std::string title = info.name;
     if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
         title[0] = static_cast<char>(title[0] - 32);
@@ -169,6 +167,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
+    win::watch_window(window_);
     strip_.set_name(title);
     set_window_icon(window_, program_);
     SDL_StartTextInput();
@@ -211,8 +210,9 @@ void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
             take_keys();
         }
     }
-    // Closing the window ends the program as its own way out would, but never while a
-    // file is being written: the save finishes first.
+    // Closing the window ends the program as its own way out would, and so does its end by
+    // another client; but never while a file is being written: the save finishes first.
+    if (win::window_gone()) close_asked_ = true;
     if (close_asked_ && pc.open_writes == 0) throw RunEnd{0};
 }
 
@@ -240,7 +240,9 @@ void WindowFrontend::handle(const SDL_Event& e) {
         default: break;
         }
         break;
-    default: break;
+    default:
+        if (win::window_gone(e)) close_asked_ = true;
+        break;
     }
 }
 

@@ -6,6 +6,7 @@ QUIMBARO_WEB_BUILD names another), serves it on loopback and drives the page thr
 DevTools protocol. The desktop programs (QUIMBARO_BIN, BREVANTO_BIN) give the reference
 pictures and files. Exit code 77 when emscripten, Chromium or python3-websocket is missing.
 """
+import json
 import math
 import os
 import re
@@ -415,24 +416,28 @@ def case_fill(site, work):
         to_stage(b)
         check_fills(page_layout(b), "1920 x 955")
 
-        # Paused, the picture holds still while the screenshot is taken (the same before and
-        # after it).
-        b.key("p")
+        # The rows checked: the figure's and those around it, the same in the picture before
+        # and after the screenshot (the game goes on meanwhile).
         shot = os.path.join(work, "shot.png")
+        band = (19, 23)
+
+        def rows_of(c):
+            return c[2][4 * c[0] * (band[0] * 16):4 * c[0] * (band[1] * 16)]
 
         def still_shot():
             before = b.canvas()
             taken = screen_pixels(b, shot)
-            return before == b.canvas() and any(before[2][0::4]) and (before, taken)
+            after = b.canvas()
+            return rows_of(before) == rows_of(after) and (before, taken)
 
-        canvas, ((sw, sh, rgb), (l, t, r, bt)) = wait_for("a still picture", still_shot, 20, 0.2)
+        canvas, ((sw, sh, rgb), (l, t, r, bt)) = wait_for("a still picture", still_shot, 30, 0.05)
         cw, ch, rgba = canvas
         assert r - l > 2 * cw * 0.8, "not enlarged: %r" % ((l, t, r, bt),)
         cur = b.eval("window.quimbaro.cursorBox()")
         # The figure's rows and those around it; the cursor's cell may blink over them.
         checked = bad = 0
         colours = {}
-        for y in range(int(t + (bt - t) * 19 / 25), int(t + (bt - t) * 23 / 25)):
+        for y in range(int(t + (bt - t) * band[0] / 25), int(t + (bt - t) * band[1] / 25)):
             py = inside_pixel(y, t, bt, ch)
             if py is None:
                 continue
@@ -491,7 +496,7 @@ def case_phone(site, work):
 def stage_link(b, name):
     """The bytes behind the page's download link of a saved stage, or None."""
     return b.eval("""(function () {
-        var a = Array.from(document.querySelectorAll('#stage-list a'))
+        var a = Array.from(document.querySelectorAll('#stage-list a[download]'))
             .find(function (a) { return a.download === %r; });
         if (!a) return null;
         return fetch(a.href).then(function (r) { return r.arrayBuffer(); }).then(function (b) {
@@ -557,6 +562,68 @@ def case_editor(site, work):
         b.close()
 
 
+def stored_lists(b):
+    """The editor page's lists: (stages it opens, other stored files), each as shown."""
+    return b.eval("""[Array.from(document.querySelectorAll('#stage-list a[download]'))
+                         .map(function (a) { return a.textContent; }),
+                      document.getElementById('others').hidden ? [] :
+                      Array.from(document.querySelectorAll('#other-list a[download]'))
+                         .map(function (a) { return a.textContent; })]""")
+
+
+def click_delete(b, name):
+    b.eval("""Array.from(document.querySelectorAll('#saved button.delete'))
+              .find(function (d) { return d.dataset.name === %s; }).click()""" % json.dumps(name))
+    wait_for("the question", lambda: b.eval("document.getElementById('delete-dialog').open"), 5)
+    asked = b.eval("document.getElementById('delete-dialog').textContent")
+    assert "Borrar" in asked and "¿" in asked, asked
+    return asked
+
+
+def case_stored(site, work):
+    """The editor page lists every file stored in the browser, those its editor cannot open
+    apart and named escaped, and deletes one after a question, for good."""
+    b = Browser()
+    try:
+        b.open(site.url("editor.html"))
+        b.wait_text("Activa el menú")
+        folder = os.path.join(work, "stored")
+        os.makedirs(folder)
+        files = {"etapa3.pas": b"1" * 80 + b"\r\n", "etapa12.pas": b"3\r\n",
+                 "notas.txt": b"hola\n", "etapa\u202ex.pas": b"2\r\n"}
+        for n, data in files.items():
+            with open(os.path.join(folder, n), "wb") as f:
+                f.write(data)
+        b.set_files("#files-input", [os.path.join(folder, n) for n in files])
+        want = (["etapa3.pas", "etapa12.pas"], ["etapa\\u202Ex.pas", "notas.txt"])
+        wait_for("the stored files listed", lambda: tuple(stored_lists(b)) == want, 20)
+        assert "no la abre" in b.eval("document.getElementById('messages').textContent")
+
+        # Cancelled, nothing goes; confirmed, the file goes from the list and from storage.
+        asked = click_delete(b, "etapa3.pas")
+        assert "etapa3.pas" in asked, asked
+        b.eval("document.getElementById('delete-no').click()")
+        wait_for("the question closed", lambda: not b.eval(
+            "document.getElementById('delete-dialog').open"), 5)
+        assert tuple(stored_lists(b)) == want, stored_lists(b)
+        click_delete(b, "etapa3.pas")
+        b.eval("document.getElementById('delete-yes').click()")
+        left = (["etapa12.pas"], want[1])
+        wait_for("the stage deleted", lambda: tuple(stored_lists(b)) == left, 10)
+        click_delete(b, "notas.txt")
+        b.eval("document.getElementById('delete-yes').click()")
+        left = (["etapa12.pas"], ["etapa\\u202Ex.pas"])
+        wait_for("the other file deleted", lambda: tuple(stored_lists(b)) == left, 10)
+        # Stored for good: a reload finds what is left, and only that.
+        wait_for("storage written", lambda: b.eval("!window.quimbaro.syncing()"), 10)
+        b.reload()
+        b.wait_text("Activa el menú")
+        wait_for("the list after a reload", lambda: tuple(stored_lists(b)) == left, 10)
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
 def case_hostile(site, work):
     """Bad files opened in the page get their messages, as on the desktop, and the page goes
     on working: a file too big to be a stage, a stage of random bytes, a missing stage."""
@@ -591,16 +658,23 @@ def case_hostile(site, work):
         b.key("Esc")
         wait_for("the end line", lambda: b.eval("document.body.dataset.state") == "ended")
 
-        # A campaign naming a stage that is not there: the desktop's message, on the page.
+        # A campaign naming stages that are not there: said as soon as the files are open,
+        # each name as the desktop's messages show it (a terminal's escape sequence, a byte
+        # that is no UTF-8, a bell), the one that is there not named.
         os.remove(os.path.join(folder, "enorme.pas"))
         with open(os.path.join(folder, "etapas.dat"), "wb") as f:
-            f.write(b"falta.pas\r\n")
+            f.write(b"falta.pas\r\nbasura.pas\n\x1b[1m\xa4\x07.pas\rfalta.pas\r\n")
         r = run_desktop(os.environ["QUIMBARO_BIN"], folder, "wait:100 Space wait:100 a l r c n N\n")
         assert r.returncode == 1 and "falta.pas" in r.stderr, r.stderr
         desktop_message = r.stderr.strip().splitlines()[-1]
         b.set_files("#files-input", [os.path.join(folder, n) for n in
                                      ("etapas.dat", "etapa1.dat", "basura.pas")])
         wait_for("the program to start again", lambda: runs() == 3, 20)
+        said = messages()  # already there as the program starts
+        for part in ("«falta.pas» (línea 1, falta)", "«\\x1B[1m\\xA4\\x07.pas» (línea 3, falta)"):
+            assert part in said, "%r not in %r" % (part, said)
+        assert "basura" not in said and said.count("falta.pas") == 1, said
+        assert b.eval("!document.getElementById('builtin').hidden"), "no way back offered"
         wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
         b.key("Space")
         b.wait_text("Versi")
@@ -611,10 +685,11 @@ def case_hostile(site, work):
         shown = b.eval("document.getElementById('ended-text').textContent")
         assert desktop_message in shown, "page: %r, desktop: %r" % (shown, desktop_message)
 
-        # The page still works: start again.
+        # Starting again goes back to the game's own campaign, which plays its first stage.
         b.eval("document.getElementById('restart').click()")
         wait_for("the program to start again", lambda: runs() == 4, 20)
-        wait_for("the intro again", lambda: canvas_size(b) == (640, 480), 30)
+        to_stage(b)
+        assert b.eval("document.getElementById('builtin').hidden")
         check_no_console_errors(b)
     finally:
         b.close()

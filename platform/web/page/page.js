@@ -30,6 +30,16 @@
   var messages = $('messages');
   var ended = $('ended');
 
+  // A name from outside (bytes, or a string's UTF-8) as the programs' messages show it.
+  function shownBytes(bytes) {
+    var p = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, p);
+    var s = Module.UTF8ToString(Module._qb_escaped_name(p, bytes.length));
+    Module._free(p);
+    return s;
+  }
+  function shown(name) { return shownBytes(new TextEncoder().encode(name)); }
+
   function say(text, error) {
     var p = document.createElement('p');
     p.textContent = text;
@@ -253,7 +263,9 @@
     }
     var text = errors.length ? errors.join(' ')
       : code === 0 ? 'El programa terminó.' : 'El programa terminó (código ' + code + ').';
+    if (ownCampaign && errors.length) brokenCampaign = true;
     $('ended-text').textContent = text;
+    showChoices();
     ended.hidden = false;
     document.body.dataset.state = 'ended';
     layout();
@@ -276,16 +288,40 @@
     if (q.wake) q.wake();
   }
 
+  // An own campaign that cannot be played through is not started again unasked: the end
+  // line's first choice goes back to the game's own campaign, the second retries it.
+  var ownCampaign = null, brokenCampaign = false;
+  function showChoices() {
+    var back = !!(ownCampaign && brokenCampaign);
+    $('restart').textContent = back ? 'Volver a la campaña incluida' : 'Empezar de nuevo';
+    if ($('retry')) $('retry').hidden = !back;
+    if ($('builtin')) $('builtin').hidden = !ownCampaign;
+  }
+
+  function playBuiltIn() {
+    stopThen(function () {
+      ownCampaign = null;
+      brokenCampaign = false;
+      showChoices();
+      Module.FS.chdir(home);
+      start();
+    });
+  }
+
   $('restart').addEventListener('click', function () {
     if (document.body.dataset.state === 'crashed') location.reload();
+    else if (ownCampaign && brokenCampaign) playBuiltIn();
     else stopThen(start);
   });
+  if ($('retry')) $('retry').addEventListener('click', function () { stopThen(start); });
+  if ($('builtin')) $('builtin').addEventListener('click', playBuiltIn);
 
   // ---------------------------------------------------------------- keys
 
   var keyBuf = 0;
   window.addEventListener('keydown', function (e) {
     if (!running || e.isComposing || e.target === $('letters')) return;
+    if (document.querySelector('dialog[open]')) return; // the page's question has the keys
     if (!keyBuf) keyBuf = Module._malloc(512);
     Module.stringToUTF8(String(e.code || ''), keyBuf, 128);
     Module.stringToUTF8(String(e.key || ''), keyBuf + 128, 384);
@@ -356,27 +392,37 @@
       say('Son ' + files.length + ' archivos; se abren como mucho ' + maxFiles + '.', true);
       return Promise.resolve([]);
     }
-    var seen = {};
+    var seen = {}, unreadable = {};
     var wanted = files.filter(function (f) {
       if (!plainName(f.name)) {
-        say('«' + f.name + '»: ese nombre no sirve como archivo; no se abre.', true);
+        say('«' + shown(f.name) + '»: ese nombre no sirve como archivo; no se abre.', true);
         return false;
       }
       if (f.size > maxFileBytes) {
-        say('«' + f.name + '»: ' + f.size + ' bytes, más de ' + maxFileBytes +
+        unreadable[f.name] = true;
+        say('«' + shown(f.name) + '»: ' + f.size + ' bytes, más de ' + maxFileBytes +
             '; no es un archivo de etapa y no se abre.', true);
         return false;
       }
       if (seen[f.name]) {
-        say('«' + f.name + '» aparece dos veces; se usa el primero.', true);
+        say('«' + shown(f.name) + '» aparece dos veces; se usa el primero.', true);
         return false;
       }
       seen[f.name] = true;
       return true;
     });
     return Promise.all(wanted.map(function (f) {
-      return f.arrayBuffer().then(function (b) { return { name: f.name, data: new Uint8Array(b) }; });
-    }));
+      return f.arrayBuffer().then(function (b) { return { name: f.name, data: new Uint8Array(b) }; },
+        function () {
+          unreadable[f.name] = true;
+          say('«' + shown(f.name) + '»: no se pudo leer; no se abre.', true);
+          return null;
+        });
+    })).then(function (read) {
+      var list = read.filter(Boolean);
+      list.unreadable = unreadable;
+      return list;
+    });
   }
 
   // Writes each file whole under its name (through a temporary name, so the program never
@@ -397,18 +443,29 @@
     writeInto(dir, list);
     var names = list.map(function (f) { return f.name; });
     say('Campaña abierta: ' + names.length + (names.length === 1 ? ' archivo.' : ' archivos.'));
-    if (names.indexOf('etapas.dat') < 0)
-      say('No trae «etapas.dat»: se juega la campaña incluida.');
-    stopThen(function () { Module.FS.chdir(dir); start(); });
+    var files = {};
+    list.forEach(function (f) { files[f.name] = f.data; });
+    var problems = window.qbCampaign.problems(Module.FS, dir, files, list.unreadable || {},
+                                              shownBytes);
+    if (!problems) say('No trae «etapas.dat»: se juega la campaña incluida.');
+    else problems.forEach(function (t) { say(t, true); });
+    stopThen(function () {
+      ownCampaign = problems ? dir : null;
+      brokenCampaign = !!(problems && problems.length);
+      showChoices();
+      Module.FS.chdir(dir);
+      start();
+    });
   }
 
   function loadStages(list) {
     if (!list.length) return;
     writeInto(home, list);
     list.forEach(function (f) {
-      var m = /^etapa(.*)\.pas$/.exec(f.name);
-      say('«' + f.name + '» está en el navegador' +
-          (m ? ': para editarla, Esc, 2 y el número ' + m[1] + '.' : '.'));
+      var m = editorStage(f.name) && /^etapa(.*)\.pas$/.exec(f.name);
+      say('«' + shown(f.name) + '» está en el navegador' +
+          (m ? ': para editarla, Esc, 2 y el número ' + m[1] + '.'
+             : ', pero el editor no la abre: sólo abre las etapas que se llaman etapaN.pas.'));
     });
     persist();
   }
@@ -484,18 +541,30 @@
     });
   }
 
+  // Every stored file is listed, each with a download link and a way to delete it; the
+  // stages the editor can open (etapaN.pas, N as typed after Esc and 2) apart from the rest.
   var stageUrls = [];
+  function editorStage(n) {
+    return /^etapa[\x20-\x7e]+\.pas$/.test(n) && n.indexOf('/') < 0;
+  }
+  function temporary(n) { return /^\.guardando-/.test(n) || n === '.llegando'; }
+
   function listStages() {
-    var list = $('stage-list');
+    var list = $('stage-list'), others = $('other-list');
     if (!list) return;
     stageUrls.forEach(URL.revokeObjectURL);
     stageUrls = [];
     list.textContent = '';
-    var names = Module.FS.readdir(home).filter(function (n) { return /^etapa.*\.pas$/.test(n); });
+    others.textContent = '';
+    var names = Module.FS.readdir(home).filter(function (n) {
+      return n !== '.' && n !== '..' && !temporary(n);
+    });
     names.sort(function (a, b) { return a.localeCompare(b, 'es', { numeric: true }); });
+    var nStages = 0, nOthers = 0;
     names.forEach(function (n) {
       var bytes;
       try {
+        if (!Module.FS.isFile(Module.FS.stat(home + '/' + n).mode)) return;
         bytes = Module.FS.readFile(home + '/' + n);
       } catch (e) {
         return; // not readable: not offered
@@ -503,19 +572,58 @@
       var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       stageUrls.push(url);
       var li = document.createElement('li'), a = document.createElement('a');
+      var del = document.createElement('button');
       a.href = url;
       a.download = n;
-      a.textContent = n;
+      a.textContent = shown(n);
+      del.type = 'button';
+      del.className = 'delete';
+      del.textContent = 'Borrar';
+      del.dataset.name = n;
+      del.addEventListener('click', function () { askDelete(n); });
       li.appendChild(a);
-      var play = document.createElement('a');
-      play.href = 'index.html?etapa=' + encodeURIComponent(n);
-      play.className = 'play-stage';
-      play.textContent = 'Jugar esta etapa';
-      li.appendChild(document.createTextNode(' '));
-      li.appendChild(play);
-      list.appendChild(li);
+      if (editorStage(n)) {
+        var play = document.createElement('a');
+        play.href = 'index.html?etapa=' + encodeURIComponent(n);
+        play.className = 'play-stage';
+        play.textContent = 'Jugar esta etapa';
+        li.appendChild(document.createTextNode(' '));
+        li.appendChild(play);
+        li.appendChild(del);
+        list.appendChild(li);
+        nStages++;
+      } else {
+        li.appendChild(del);
+        others.appendChild(li);
+        nOthers++;
+      }
     });
-    if (!names.length) list.textContent = 'ninguna todavía';
+    if (!nStages) list.textContent = 'ninguna todavía';
+    $('others').hidden = nOthers === 0;
+  }
+
+  // Deleting asks first, in the page's own dialog (the browser's would stop the editor).
+  // The name asked about is the one deleted, whatever a closing dialog reports later.
+  function askDelete(n) {
+    $('delete-name').textContent = shown(n);
+    $('delete-dialog').dataset.name = n;
+    $('delete-dialog').showModal();
+  }
+  function deleteStored(n) {
+    try {
+      Module.FS.unlink(home + '/' + n);
+      say('«' + shown(n) + '» se borró del navegador.');
+    } catch (e) {
+      say('No se pudo borrar «' + shown(n) + '».', true);
+    }
+    persist();
+  }
+  if ($('delete-dialog')) {
+    $('delete-yes').addEventListener('click', function () {
+      var d = $('delete-dialog');
+      if (d.open && d.dataset.name) deleteStored(d.dataset.name);
+      d.dataset.name = '';
+    });
   }
 
   // ---------------------------------------------------------------- start
@@ -572,6 +680,8 @@
     record: record,
     cursor: function () { var c = Module._qb_cursor(); return [Math.floor(c / 1000), c % 1000]; },
     running: function () { return running; },
+    // Whether the editor's storage still has changes to write.
+    syncing: function () { return syncing || again; },
     attr: function (x, y) { return Module._qb_attr(x, y); },
     // The cursor over the screen as the program placed it (null: none), and its phase now.
     cursorBox: function () {

@@ -3,6 +3,7 @@
 #include "checker/comprobador.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "checker/busqueda.hpp"
 #include "checker/donde.hpp"
@@ -147,7 +148,9 @@ Repeticion repetir(std::string_view datos, std::string_view guion, uint64_t semi
     std::string bytes(datos);
     Archivos campana = campana_de(bytes);
     Teclado teclado;
-    plat::Pc pc;
+    // The machine is large: on the heap, so that a front-end may check from a small stack.
+    auto maquina = std::make_unique<plat::Pc>();
+    plat::Pc& pc = *maquina;
     pc.overlay = &campana;
     pc.session_seed = semilla;
     pc.set_speed(ks.speed.value_or(velocidad));

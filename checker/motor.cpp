@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace quimbaro::comprobador {
 
@@ -68,7 +69,9 @@ bool Motor::preparar(std::string_view datos, int velocidad, std::string& motivo)
     datos_ = std::string(datos);
     campana_ = campana_de(datos_);
     Corte corte;
-    plat::Pc pc;
+    // The machine is large: on the heap, so that a front-end may check from a small stack.
+    auto maquina = std::make_unique<plat::Pc>();
+    plat::Pc& pc = *maquina;
     pc.set_speed(velocidad);
     pc.fe = &corte;
     pc.overlay = &campana_;

@@ -1,7 +1,7 @@
 // Runs the game on a pseudo-terminal of 80 x 25 and measures what the terminal front-end
-// costs: CPU while waiting in READKEY, standing still and paused, bytes written per second
-// on a still stage, the time from a key to the first byte of its effect, and the time from
-// the pause key to the screensaver. Prints one "name value unit" line per figure.
+// costs: CPU while waiting in READKEY, standing still, paused and in the screensaver, bytes
+// written per second in each, the time from a key to the first byte of its effect, and the
+// time from the pause key to the screensaver. Prints one "name value unit" line per figure.
 //
 //   terminal_ptybench FOLDER PROGRAM
 //
@@ -149,10 +149,14 @@ int main(int argc, char** argv) {
     pump(1.0);
     measure("paused", 6);
     while (!g_saw_block && now_s() - t0 < 30) pump(0.01);
-    if (g_saw_block)
+    if (g_saw_block) {
         std::printf("pause_to_screensaver %.2f s\n", now_s() - t0);
-    else
+        // The squares drawn with characters, beside the pause's figures above as the floor.
+        pump(0.5);
+        measure("screensaver", 8);
+    } else {
         std::printf("pause_to_screensaver none\n");
+    }
     send("x");
     pump(1.5);
     // ESC: from the key to the end of the program, the escape delay included.

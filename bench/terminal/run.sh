@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Figures of the terminal front-end, measured on the game as a player runs it:
 #   cannonball pace standing still (cells/s), pause to screensaver (s), CPU % in READKEY,
-#   on the title (a polling wait), standing still and paused, key-to-screen latency (ms), and
-#   bytes written per second on a still stage with and without a cannon.
+#   on the title (a polling wait), standing still, paused and in the screensaver,
+#   key-to-screen latency (ms), and bytes written per second in each, on a stage with and
+#   without a cannon.
 # Usage: bench/terminal/run.sh [BUILD_DIR]   (default: build; configure and build it first)
 # Needs tmux for the pace; everything else runs on a pseudo-terminal of its own.
 set -u

@@ -196,6 +196,9 @@ def main():
                 wait_for("the screensaver", lambda: b.eval(
                     "document.getElementById('screen').height") == 480, 30)
                 print("pause_to_screensaver %.2f s" % (time.monotonic() - t0))
+                time.sleep(0.5)
+                print("cpu_screensaver %s (the squares moving; the bare page below for scale)" %
+                      cpu_percent(b, 8))
     finally:
         b.close()
         site.close()

@@ -15,26 +15,26 @@ namespace fs = std::filesystem;
 namespace {
 
 // Keys handed over one at a time whenever the program waits for one.
-struct Teclas : Frontend {
-    std::deque<uint16_t> pendientes;
+struct ScriptedKeys : Frontend {
+    std::deque<uint16_t> pending;
     void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
     void on_wait(Pc&, Wait) override {}
     void need_key(Pc& pc) override {
-        if (pendientes.empty()) throw RunEnd{3};
-        pc.push_key(pendientes.front());
-        pendientes.pop_front();
+        if (pending.empty()) throw RunEnd{3};
+        pc.push_key(pending.front());
+        pending.pop_front();
     }
 };
 
 struct PcTest : ::testing::Test {
-    Teclas fe;
+    ScriptedKeys fe;
     Pc pc;
     PcTest() { pc.fe = &fe; }
-    std::string fila(int y) { return row_text(pc, y); }
+    std::string row(int y) { return row_text(pc, y); }
 };
 
-void escribir(const std::string& nombre, const std::string& bytes) {
-    std::ofstream(nombre, std::ios::binary) << bytes;
+void write_file(const std::string& file_name, const std::string& bytes) {
+    std::ofstream(file_name, std::ios::binary) << bytes;
 }
 
 } // namespace
@@ -42,19 +42,19 @@ void escribir(const std::string& nombre, const std::string& bytes) {
 // ---------------------------------------------------------------- attributes
 
 TEST_F(PcTest, ColoursMakeVgaAttributes) {
-    struct Caso {
-        int fondo, texto;
+    struct Case {
+        int background, text;
         uint8_t attr;
     };
-    const Caso casos[] = {
+    const Case cases[] = {
         {0, 7, 0x07},  {1, 14, 0x1E}, {7, 15, 0x7F}, {8, 1, 0x01}, // the background keeps c mod 8
         {15, 4, 0x74}, {0, 16, 0x80}, // 16 and up blink in colour c mod 16
         {0, 20, 0x84}, {2, 32, 0xA0}, {0, 31, 0x8F},
     };
-    for (const auto& c : casos) {
-        pc.TEXTBACKGROUND(c.fondo);
-        pc.TEXTCOLOR(c.texto);
-        EXPECT_EQ(pc.attr, c.attr) << c.fondo << "/" << c.texto;
+    for (const auto& c : cases) {
+        pc.TEXTBACKGROUND(c.background);
+        pc.TEXTCOLOR(c.text);
+        EXPECT_EQ(pc.attr, c.attr) << c.background << "/" << c.text;
     }
 }
 
@@ -92,17 +92,17 @@ TEST_F(PcTest, WritingTheLastCellScrollsAtOnce) {
     EXPECT_EQ(pc.WHEREY(), 25);
     EXPECT_EQ(pc.WHEREX(), 1);
     EXPECT_EQ(pc.cell(80, 24).ch, 'x');
-    EXPECT_EQ(fila(25), std::string(80, ' '));
-    EXPECT_EQ(fila(1), std::string(80, ' ')); // "top" scrolled off
+    EXPECT_EQ(row(25), std::string(80, ' '));
+    EXPECT_EQ(row(1), std::string(80, ' ')); // "top" scrolled off
 }
 
 TEST_F(PcTest, ControlCharactersAndGlyphs) {
-    struct Caso {
-        std::string texto;
-        std::string fila1;
+    struct Case {
+        std::string text;
+        std::string row1;
         int x, y;
     };
-    const Caso casos[] = {
+    const Case cases[] = {
         {"ab\x07"
          "c",
          "abc", 4, 1}, // bell: nothing shown
@@ -120,13 +120,13 @@ TEST_F(PcTest, ControlCharactersAndGlyphs) {
          "ab", 4, 2},                                           // line feed keeps the column
         {std::string("\x01\x02\x1b", 3), "\x01\x02\x1b", 4, 1}, // other bytes are glyphs
     };
-    for (const auto& c : casos) {
+    for (const auto& c : cases) {
         Pc p;
         p.fe = &fe;
-        p.WRITE(c.texto);
-        EXPECT_EQ(row_text(p, 1).substr(0, c.fila1.size()), c.fila1) << c.texto;
-        EXPECT_EQ(p.cx, c.x) << c.texto;
-        EXPECT_EQ(p.cy, c.y) << c.texto;
+        p.WRITE(c.text);
+        EXPECT_EQ(row_text(p, 1).substr(0, c.row1.size()), c.row1) << c.text;
+        EXPECT_EQ(p.cx, c.x) << c.text;
+        EXPECT_EQ(p.cy, c.y) << c.text;
     }
 }
 
@@ -139,8 +139,8 @@ TEST_F(PcTest, GotoxyIsRelativeToTheWindowAndIgnoresOutside) {
     EXPECT_EQ(pc.cy, 6);
     EXPECT_EQ(pc.WHEREX(), 3);
     EXPECT_EQ(pc.WHEREY(), 2);
-    const int fuera[][2] = {{0, 1}, {1, 0}, {12, 1}, {1, 5}, {-3, 2}};
-    for (auto& f : fuera) {
+    const int outside[][2] = {{0, 1}, {1, 0}, {12, 1}, {1, 5}, {-3, 2}};
+    for (auto& f : outside) {
         pc.GOTOXY(f[0], f[1]);
         EXPECT_EQ(pc.WHEREX(), 3);
         EXPECT_EQ(pc.WHEREY(), 2);
@@ -152,13 +152,13 @@ TEST_F(PcTest, WindowConfinesWrapScrollAndClear) {
     for (int i = 0; i < 80; ++i) pc.WRITE('#');
     pc.WINDOW(1, 3, 4, 4);
     pc.WRITE("abcdefghij");
-    EXPECT_EQ(fila(3).substr(0, 5), "efgh ");
-    EXPECT_EQ(fila(4).substr(0, 5), "ij   ");
+    EXPECT_EQ(row(3).substr(0, 5), "efgh ");
+    EXPECT_EQ(row(4).substr(0, 5), "ij   ");
     pc.TEXTBACKGROUND(1);
     pc.CLRSCR();
     EXPECT_EQ(pc.cell(4, 4), (Cell{' ', 0x17}));
     EXPECT_EQ(pc.cell(5, 4), (Cell{' ', 0x07}));
-    EXPECT_EQ(fila(1), std::string(80, '#'));
+    EXPECT_EQ(row(1), std::string(80, '#'));
 }
 
 TEST_F(PcTest, InvalidWindowIsIgnored) {
@@ -174,8 +174,8 @@ TEST_F(PcTest, LineEndAndNumbers) {
     pc.WRITELN("uno");
     pc.WRITE_NUM(-57);
     pc.WRITE_NUM(100);
-    EXPECT_EQ(fila(1).substr(0, 4), "uno ");
-    EXPECT_EQ(fila(2).substr(0, 7), "-57100 ");
+    EXPECT_EQ(row(1).substr(0, 4), "uno ");
+    EXPECT_EQ(row(2).substr(0, 7), "-57100 ");
 }
 
 TEST_F(PcTest, TextModeSwitchesRows) {
@@ -192,16 +192,16 @@ TEST_F(PcTest, TextModeSwitchesRows) {
 // ---------------------------------------------------------------- line input
 
 TEST_F(PcTest, LineInputEchoesAndEdits) {
-    fe.pendientes = {'1', '2', 'x', 8, '3', kExtended | 72, 13};
+    fe.pending = {'1', '2', 'x', 8, '3', kExtended | 72, 13};
     pc.GOTOXY(1, 5);
     EXPECT_EQ(pc.READLN(), "123");
-    EXPECT_EQ(fila(5).substr(0, 4), "123 ");
+    EXPECT_EQ(row(5).substr(0, 4), "123 ");
     EXPECT_EQ(pc.cy, 6);
     EXPECT_EQ(pc.cx, 1);
 }
 
 TEST_F(PcTest, LineInputInAOneCellWindowStaysInItsCell) {
-    fe.pendientes = {'a', 'b', 'c'};
+    fe.pending = {'a', 'b', 'c'};
     pc.TEXTCOLOR(0);
     pc.WINDOW(1, 3, 1, 3);
     EXPECT_THROW(pc.READLN(), RunEnd);
@@ -212,7 +212,7 @@ TEST_F(PcTest, LineInputInAOneCellWindowStaysInItsCell) {
 }
 
 TEST_F(PcTest, LineInputKeepsAtMostMax) {
-    fe.pendientes = {'1', '2', '3', '4', 13};
+    fe.pending = {'1', '2', '3', '4', 13};
     EXPECT_EQ(pc.READLN(2), "12");
 }
 
@@ -270,20 +270,20 @@ TEST_F(PcTest, CallsCostEmulatedTimeAndDelayItsMilliseconds) {
 
 TEST_F(PcTest, RandomStaysInRangeAndCoversIt) {
     pc.RANDOMIZE();
-    std::set<int> vistos;
+    std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
         int r = pc.RANDOM(5);
         ASSERT_GE(r, 0);
         ASSERT_LT(r, 5);
-        vistos.insert(r);
+        seen.insert(r);
     }
-    EXPECT_EQ(vistos.size(), 5u);
+    EXPECT_EQ(seen.size(), 5u);
     EXPECT_EQ(pc.RANDOM(0), 0);
     EXPECT_EQ(pc.RANDOM(-3), 0);
 }
 
 TEST_F(PcTest, SessionSeedMakesRunsRepeatable) {
-    auto serie = [](uint64_t seed) {
+    auto series = [](uint64_t seed) {
         Pc p;
         NullFrontend n;
         p.fe = &n;
@@ -293,18 +293,18 @@ TEST_F(PcTest, SessionSeedMakesRunsRepeatable) {
         for (int i = 0; i < 20; ++i) v.push_back(p.RANDOM(1000));
         return v;
     };
-    EXPECT_EQ(serie(7), serie(7));
-    EXPECT_NE(serie(7), serie(8));
+    EXPECT_EQ(series(7), series(7));
+    EXPECT_NE(series(7), series(8));
 }
 
 TEST_F(PcTest, ReseedingWithoutTimePassingStillMovesOn) {
     // A loop that reseeds until the draw suits it must end even when no time passes.
-    std::set<int> vistos;
+    std::set<int> seen;
     for (int i = 0; i < 50; ++i) {
         pc.RANDOMIZE();
-        vistos.insert(pc.RANDOM(1000000));
+        seen.insert(pc.RANDOM(1000000));
     }
-    EXPECT_GT(vistos.size(), 40u);
+    EXPECT_GT(seen.size(), 40u);
 }
 
 // ---------------------------------------------------------------- pixel screen
@@ -317,9 +317,9 @@ TEST_F(PcTest, PixelsAreClippedAndShapesDrawn) {
     pc.PUTPIXEL(10, 480, 4);
     pc.PUTPIXEL(639, 479, 20);
     EXPECT_EQ(pc.pixels[479 * 640 + 639], 4);
-    int pintados = 0;
-    for (auto p : pc.pixels) pintados += p != 0;
-    EXPECT_EQ(pintados, 1);
+    int painted = 0;
+    for (auto p : pc.pixels) painted += p != 0;
+    EXPECT_EQ(painted, 1);
 
     pc.SETCOLOR(2);
     pc.LINE(5, 5, 9, 7);
@@ -342,7 +342,7 @@ TEST_F(PcTest, ClosingGraphicsBringsBackAnEmptyTextScreen) {
     pc.INITGRAPH();
     pc.CLOSEGRAPH();
     EXPECT_FALSE(pc.graphics);
-    EXPECT_EQ(fila(1), std::string(80, ' '));
+    EXPECT_EQ(row(1), std::string(80, ' '));
 }
 
 // ---------------------------------------------------------------- files
@@ -361,10 +361,10 @@ struct FileTest : PcTest {
         fs::current_path(prev);
         fs::remove_all(dir);
     }
-    std::string leer_todo(const std::string& nombre) {
+    std::string read_all(const std::string& file_name) {
         TextFile t;
         std::string s;
-        if (!pc.reset(t, nombre)) return "<none>";
+        if (!pc.reset(t, file_name)) return "<none>";
         for (int c; (c = pc.read_char(t)) >= 0;) s.push_back(static_cast<char>(c));
         pc.close(t);
         return s;
@@ -372,10 +372,10 @@ struct FileTest : PcTest {
 };
 
 TEST_F(FileTest, CharactersComeThroughAndCtrlZEnds) {
-    struct Caso {
-        std::string contenido, leido;
+    struct Case {
+        std::string contents, read_back;
     };
-    const Caso casos[] = {
+    const Case cases[] = {
         {"12\r\n34\r\n", "12\r\n34\r\n"},
         {"12\x1a"
          "34",
@@ -383,9 +383,9 @@ TEST_F(FileTest, CharactersComeThroughAndCtrlZEnds) {
         {"", ""},
         {std::string("\x00\xff\x1b", 3), std::string("\x00\xff\x1b", 3)},
     };
-    for (const auto& c : casos) {
-        escribir("f.txt", c.contenido);
-        EXPECT_EQ(leer_todo("f.txt"), c.leido);
+    for (const auto& c : cases) {
+        write_file("f.txt", c.contents);
+        EXPECT_EQ(read_all("f.txt"), c.read_back);
     }
 }
 
@@ -401,15 +401,15 @@ TEST_F(FileTest, MissingOrDirectoryFilesFailWithoutHarm) {
     EXPECT_TRUE(pc.exists("dir.pas"));
     EXPECT_FALSE(pc.exists("nada.pas"));
     // Nothing carries over to the next file or the screen.
-    escribir("bien.txt", "ok");
-    EXPECT_EQ(leer_todo("bien.txt"), "ok");
+    write_file("bien.txt", "ok");
+    EXPECT_EQ(read_all("bien.txt"), "ok");
     pc.WRITE("sigue");
-    EXPECT_EQ(fila(1).substr(0, 5), "sigue");
+    EXPECT_EQ(row(1).substr(0, 5), "sigue");
 }
 
 TEST_F(FileTest, LinesEndAtAnyLineEndAndAreCut) {
-    escribir("l.dat",
-             "etapa1.pas\r\nsegunda\nterc\rcuarta-muy-larga-de-mas-de-treinta-letras-x\r\n");
+    write_file("l.dat",
+               "etapa1.pas\r\nsegunda\nterc\rcuarta-muy-larga-de-mas-de-treinta-letras-x\r\n");
     TextFile t;
     ASSERT_TRUE(pc.reset(t, "l.dat"));
     EXPECT_EQ(pc.read_line(t, 30), "etapa1.pas");
@@ -421,11 +421,11 @@ TEST_F(FileTest, LinesEndAtAnyLineEndAndAreCut) {
 }
 
 TEST_F(FileTest, NumbersSkipBlanksAndBadOnesReadZero) {
-    struct Caso {
-        std::string texto;
-        double valor;
+    struct Case {
+        std::string text;
+        double value;
     };
-    const Caso casos[] = {
+    const Case cases[] = {
         {"14\r\n", 14},
         {"  \r\n  7 x", 7},
         {"2.5", 2.5},
@@ -444,21 +444,21 @@ TEST_F(FileTest, NumbersSkipBlanksAndBadOnesReadZero) {
          "9",
          0},
     };
-    for (const auto& c : casos) {
-        escribir("n.dat", c.texto);
+    for (const auto& c : cases) {
+        write_file("n.dat", c.text);
         TextFile t;
         ASSERT_TRUE(pc.reset(t, "n.dat"));
-        EXPECT_DOUBLE_EQ(pc.read_number(t), c.valor) << c.texto;
+        EXPECT_DOUBLE_EQ(pc.read_number(t), c.value) << c.text;
         pc.close(t);
     }
 }
 
 TEST(ParseNumber, FirstWordDecidesAndRestIsIgnored) {
-    struct Caso {
-        const char* texto;
-        double valor;
+    struct Case {
+        const char* text;
+        double value;
     };
-    const Caso casos[] = {
+    const Case cases[] = {
         {"123456", 123456},
         {"   123456 otra", 123456},
         {"123456.0", 123456},
@@ -471,20 +471,20 @@ TEST(ParseNumber, FirstWordDecidesAndRestIsIgnored) {
         {"1e", 0},
         {"nan", 0},
     };
-    for (const auto& c : casos) EXPECT_DOUBLE_EQ(parse_number(c.texto), c.valor) << c.texto;
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(parse_number(c.text), c.value) << c.text;
 }
 
 TEST_F(FileTest, AtomicWriteReplacesOnlyWhenComplete) {
-    escribir("e.pas", "viejo");
+    write_file("e.pas", "viejo");
     TextFile t;
     ASSERT_TRUE(pc.rewrite(t, "e.pas", true));
     EXPECT_TRUE(pc.write(t, "nuevo"));
-    EXPECT_EQ(leer_todo("e.pas"), "viejo"); // the old file stays until the close
+    EXPECT_EQ(read_all("e.pas"), "viejo"); // the old file stays until the close
     EXPECT_TRUE(pc.close(t));
-    EXPECT_EQ(leer_todo("e.pas"), "nuevo");
-    int restos = 0;
-    for (auto& e : fs::directory_iterator(".")) restos += e.path().filename() != "e.pas";
-    EXPECT_EQ(restos, 0);
+    EXPECT_EQ(read_all("e.pas"), "nuevo");
+    int rest = 0;
+    for (auto& e : fs::directory_iterator(".")) rest += e.path().filename() != "e.pas";
+    EXPECT_EQ(rest, 0);
     mode_t mask = ::umask(022);
     TextFile u;
     ASSERT_TRUE(pc.rewrite(u, "e.pas", true));
@@ -505,12 +505,12 @@ TEST_F(FileTest, WritesToAFileThatDidNotOpenFail) {
     EXPECT_TRUE(pc.write(u, "x"));
     EXPECT_TRUE(pc.write_line_end(u));
     EXPECT_TRUE(pc.close(u));
-    EXPECT_EQ(leer_todo("bien.pas"), "x\r\n");
+    EXPECT_EQ(read_all("bien.pas"), "x\r\n");
 }
 
 // A front-end asked to end the program waits while this count is above 0.
 TEST_F(FileTest, OpenWritesAreCountedUntilTheirClose) {
-    escribir("l.pas", "x");
+    write_file("l.pas", "x");
     TextFile a, b, r;
     EXPECT_FALSE(pc.rewrite(a, "no/existe/e.pas", true));
     EXPECT_EQ(pc.open_writes, 0) << "a file that did not open is not being written";
@@ -531,25 +531,25 @@ TEST_F(FileTest, OpenWritesAreCountedUntilTheirClose) {
 }
 
 TEST_F(FileTest, BuiltInFilesAreReadInsteadOfTheFolder) {
-    static const std::vector<std::pair<std::string, std::string_view>> incluidos = {
+    static const std::vector<std::pair<std::string, std::string_view>> built_in = {
         {"etapas.dat", "a.pas\r\n"}, {"vacio", ""}};
-    escribir("etapas.dat", "otro");
-    pc.overlay = &incluidos;
-    EXPECT_EQ(leer_todo("etapas.dat"), "a.pas\r\n");
-    EXPECT_EQ(leer_todo("vacio"), "");
+    write_file("etapas.dat", "otro");
+    pc.overlay = &built_in;
+    EXPECT_EQ(read_all("etapas.dat"), "a.pas\r\n");
+    EXPECT_EQ(read_all("vacio"), "");
     EXPECT_TRUE(pc.exists("vacio"));
 }
 
 // ---------------------------------------------------------------- external programs
 
 TEST_F(FileTest, ExecStartsOnlyAProgramOfThisFolder) {
-    escribir("prog.sh", "#!/bin/sh\necho \"$1-$2\" > salida.txt\n");
+    write_file("prog.sh", "#!/bin/sh\necho \"$1-$2\" > salida.txt\n");
     fs::permissions("prog.sh", fs::perms::owner_all);
     pc.EXEC("prog.sh", "/set  tolv");
     EXPECT_FALSE(fs::exists("salida.txt")) << "started before the user allowed it";
     pc.exec_allowed = true;
     pc.EXEC("prog.sh", "/set  tolv");
-    EXPECT_EQ(leer_todo("salida.txt"), "/set-tolv\n");
+    EXPECT_EQ(read_all("salida.txt"), "/set-tolv\n");
     fs::remove("salida.txt");
     pc.EXEC("../prog.sh", "x");
     pc.EXEC("falta.exe", "/set tolv");
@@ -557,12 +557,12 @@ TEST_F(FileTest, ExecStartsOnlyAProgramOfThisFolder) {
 }
 
 TEST_F(FileTest, AtomicWriteWorksForTheLongestNames) {
-    const std::string largo = "etapa" + std::string(240, '7') + ".pas";
+    const std::string long_name = "etapa" + std::string(240, '7') + ".pas";
     TextFile t;
-    ASSERT_TRUE(pc.rewrite(t, largo, true));
+    ASSERT_TRUE(pc.rewrite(t, long_name, true));
     EXPECT_TRUE(pc.write(t, "x"));
     EXPECT_TRUE(pc.close(t));
-    EXPECT_EQ(leer_todo(largo), "x");
+    EXPECT_EQ(read_all(long_name), "x");
 }
 
 TEST_F(FileTest, NamedPipeInPlaceOfAFileNeitherHangsNorReads) {
@@ -574,5 +574,5 @@ TEST_F(FileTest, NamedPipeInPlaceOfAFileNeitherHangsNorReads) {
     ASSERT_TRUE(pc.rewrite(u, "tubo.pas", true)); // the new file takes the pipe's place
     EXPECT_TRUE(pc.write(u, "x"));
     EXPECT_TRUE(pc.close(u));
-    EXPECT_EQ(leer_todo("tubo.pas"), "x");
+    EXPECT_EQ(read_all("tubo.pas"), "x");
 }

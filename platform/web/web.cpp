@@ -57,9 +57,13 @@ EM_JS(void, qb_wake, (), {
 
 EM_JS(int, qb_stop_requested, (), { return Module.qb.stop ? 1 : 0; });
 
-// Shows rows y0 .. y1 - 1 of a w x h picture of RGBA pixels.
-EM_JS(void, qb_show, (const uint8_t* rgba, int w, int h, int y0, int y1),
-      { Module.qb.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, y0, y1); });
+// Shows n rectangles of a w x h picture of RGBA pixels, rects holding x0, y0, x1, y1 of each
+// (columns x0 .. x1 - 1 of rows y0 .. y1 - 1): all in one call, so the page copies the
+// picture to what it shows once for them all.
+EM_JS(void, qb_show, (const uint8_t* rgba, int w, int h, const int* rects, int n), {
+    Module.qb.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h,
+                   new Int32Array(HEAP32.buffer, rects, 4 * n));
+});
 
 // The cursor over the canvas: w x h picture pixels from (x, y) in colour rgb (0xRRGGBB), or
 // none when w is 0. The page blinks it, half_ms on then half_ms off from origin_ms (its
@@ -117,6 +121,7 @@ class WebFrontend final : public PacedFrontend {
     void present(Pc& pc);
     bool same_picture(const Pc& pc, Look look) const;
     void draw(Pc& pc, Look look);
+    bool draw_changed_pixels(Pc& pc);
     void show_cursor(const Pc& pc);
     // The canvas never holds the cursor (the page blinks it over the canvas), so only
     // blinking text changes the picture with time.
@@ -136,7 +141,6 @@ class WebFrontend final : public PacedFrontend {
     int shown_rows_ = 0;
     CursorBox shown_box_; // the page's cursor; not shown when it would change no pixel
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
-    std::array<uint8_t, kGfxW * kGfxH> shown_pixels_{};
     std::vector<uint32_t> rgba_;
     std::array<uint32_t, 16> palette_{};
 
@@ -213,7 +217,7 @@ void WebFrontend::wait(Pc&, uint64_t deadline_ns) {
 // changing a pixel.
 bool WebFrontend::same_picture(const Pc& pc, Look look) const {
     if (!shown_valid_ || pc.graphics != shown_graphics_) return false;
-    if (pc.graphics) return shown_pixels_ == pc.pixels;
+    if (pc.graphics) return pc.gfx_damage.empty(); // every picture drawn takes the changes
     if (pc.rows != shown_rows_ ||
         !std::equal(pc.cells.begin(), pc.cells.begin() + pc.rows * kCols, shown_cells_.begin()))
         return false;
@@ -231,6 +235,8 @@ void WebFrontend::present(Pc& pc) {
 }
 
 void WebFrontend::draw(Pc& pc, Look look) {
+    if (draw_changed_pixels(pc)) return;
+    pc.gfx_damage.clear(); // the whole picture is drawn
     render(pc, fonts_, look, image_);
     const int w = image_.width, h = image_.height;
     // Only the rows that changed go to the canvas.
@@ -251,15 +257,38 @@ void WebFrontend::draw(Pc& pc, Look look) {
         for (std::size_t i = static_cast<std::size_t>(y0) * w; i < static_cast<std::size_t>(y1) * w;
              ++i)
             rgba_[i] = palette_[shown_image_.pixels[i] & 15];
-        qb_show(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h, y0, y1);
+        const int band[4] = {0, y0, w, y1};
+        qb_show(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h, band, 1);
     }
     shown_valid_ = true;
-    if (pc.graphics) {
-        shown_pixels_ = pc.pixels;
-    } else {
+    if (!pc.graphics) {
         shown_rows_ = pc.rows;
         shown_cells_ = pc.cells;
     }
+}
+
+// The pixel screen on the canvas already, drawn again only in the rectangles where its pixels
+// changed (the screensaver's squares move by their edges); false when it must be drawn whole.
+bool WebFrontend::draw_changed_pixels(Pc& pc) {
+    if (!pc.graphics || !shown_graphics_ || !shown_valid_ || shown_image_.width != kGfxW ||
+        shown_image_.height != kGfxH || rgba_.size() != shown_image_.pixels.size())
+        return false;
+    const GfxDamage damage = pc.take_gfx_damage();
+    std::array<int, 4 * GfxDamage::kMax> rects{};
+    for (int i = 0; i < damage.count; ++i) {
+        const GfxRect& r = damage.rects[static_cast<std::size_t>(i)];
+        render_rect(pc, r, shown_image_);
+        for (int y = r.y0; y < r.y1; ++y)
+            for (std::size_t at = static_cast<std::size_t>(y) * kGfxW, x = at + r.x0, e = at + r.x1;
+                 x < e; ++x)
+                rgba_[x] = palette_[shown_image_.pixels[x] & 15];
+        auto q = static_cast<std::size_t>(4 * i);
+        rects[q] = r.x0, rects[q + 1] = r.y0, rects[q + 2] = r.x1, rects[q + 3] = r.y1;
+    }
+    if (damage.count > 0)
+        qb_show(reinterpret_cast<const uint8_t*>(rgba_.data()), kGfxW, kGfxH, rects.data(),
+                damage.count);
+    return true;
 }
 
 // The page's cursor follows the PC's: moved, recoloured or hidden only when that changes. A

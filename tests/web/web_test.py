@@ -6,6 +6,7 @@ QUIMBARO_WEB_BUILD names another), serves it on loopback and drives the page thr
 DevTools protocol. The desktop programs (QUIMBARO_BIN, BREVANTO_BIN) give the reference
 pictures and files. Exit code 77 when emscripten, Chromium or python3-websocket is missing.
 """
+import base64
 import json
 import math
 import os
@@ -106,6 +107,26 @@ def check_no_console_errors(b):
     assert not b.console_errors, "console errors: %r" % b.console_errors
 
 
+def view_pixels(b):
+    """What the page shows: the view's blocks, one pixel of each, as (width, height, RGBA)."""
+    v = b.eval("""(function () {
+        var c = document.getElementById('screen'), v = document.getElementById('view');
+        var kx = v.width / c.width, ky = v.height / c.height, w = c.width, h = c.height;
+        var d = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
+        var out = new Uint8Array(w * h * 4);
+        for (var y = 0; y < h; y++)
+            for (var x = 0; x < w; x++) {
+                var i = ((y * ky) * v.width + x * kx) * 4, o = (y * w + x) * 4;
+                out[o] = d[i], out[o + 1] = d[i + 1], out[o + 2] = d[i + 2], out[o + 3] = d[i + 3];
+            }
+        var s = '', step = 0x8000;
+        for (var j = 0; j < out.length; j += step)
+            s += String.fromCharCode.apply(null, out.subarray(j, j + step));
+        return [w, h, btoa(s)];
+    })()""")
+    return v[0], v[1], base64.b64decode(v[2])
+
+
 def same_pixels(canvas, png):
     (cw, ch, rgba), (pw, ph, rgb) = canvas, png
     if (cw, ch) != (pw, ph):
@@ -131,13 +152,37 @@ def case_loads(site, work):
 
 
 def case_intro(site, work):
-    """The intro is drawn on the pixel screen, other keys leave it running, Space ends it."""
+    """The intro is drawn on the pixel screen and walks as on the desktop, other keys leave it
+    running, Space ends it."""
     b = Browser()
     try:
         b.open(site.url("index.html"))
         wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
         wait_for("the intro's drawing", lambda: any(b.canvas()[2][0::4]), 10)
         assert b.eval("window.quimbaro.cursorBox()") is None, "a cursor on the pixel screen"
+        # A walk redraws only the pillars' changed pixels: the canvas, and the view enlarged
+        # from it, are the desktop's picture of the same keys at their recorded times.
+        b.keys("Up Up Up Left Left")
+        wait_for("the walk's keys", lambda: len([
+            line for line in b.eval("window.quimbaro.record()").splitlines()
+            if line.split()[-1:] in (["Up"], ["Left"])]) == 5)
+        folder = os.path.join(work, "walk")
+        os.makedirs(folder)
+        r = run_desktop(os.environ["QUIMBARO_BIN"], folder,
+                        b.eval("window.quimbaro.record()") + "snap\n", "--png")
+        pngs = sorted(n for n in os.listdir(folder) if n.endswith(".png"))
+        assert pngs, "no picture from the desktop run:\n" + r.stderr
+        picture = read_png(os.path.join(folder, pngs[-1]))
+        last = [""]
+
+        def equal():
+            last[0] = same_pixels(b.canvas(), picture) or same_pixels(view_pixels(b), picture)
+            return not last[0]
+
+        try:
+            wait_for("the walk to match the desktop's picture", equal, 10, 0.05)
+        except Timeout:
+            raise AssertionError("the walk is not the desktop's picture: " + last[0])
         b.key("x")
         b.key("Enter")
         t = time.monotonic()
@@ -663,7 +708,8 @@ def case_hostile(site, work):
         # that is no UTF-8, a bell), the one that is there not named.
         os.remove(os.path.join(folder, "enorme.pas"))
         with open(os.path.join(folder, "etapas.dat"), "wb") as f:
-            f.write(b"falta.pas\r\nbasura.pas\n\x1b[1m\xa4\x07.pas\rfalta.pas\r\n")
+            f.write(b"falta.pas\r\nbasura.pas\n\x1b[1m\xa4\x07.pas\rfalta.pas\r\n" +
+                    b"x" * 40 + b".pas\r\n\x1atras.pas\r\n")
         r = run_desktop(os.environ["QUIMBARO_BIN"], folder, "wait:100 Space wait:100 a l r c n N\n")
         assert r.returncode == 1 and "falta.pas" in r.stderr, r.stderr
         desktop_message = r.stderr.strip().splitlines()[-1]
@@ -671,9 +717,12 @@ def case_hostile(site, work):
                                      ("etapas.dat", "etapa1.dat", "basura.pas")])
         wait_for("the program to start again", lambda: runs() == 3, 20)
         said = messages()  # already there as the program starts
-        for part in ("«falta.pas» (línea 1, falta)", "«\\x1B[1m\\xA4\\x07.pas» (línea 3, falta)"):
+        # Names end at CR, LF or CR LF and keep 30 bytes; the list ends at a Ctrl-Z.
+        for part in ("«falta.pas» (línea 1, falta)", "«\\x1B[1m\\xA4\\x07.pas» (línea 3, falta)",
+                     "«%s» (línea 5, falta; la línea es más larga" % ("x" * 30)):
             assert part in said, "%r not in %r" % (part, said)
         assert "basura" not in said and said.count("falta.pas") == 1, said
+        assert "tras" not in said and "x" * 31 not in said, said
         assert b.eval("!document.getElementById('builtin').hidden"), "no way back offered"
         wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
         b.key("Space")

@@ -178,7 +178,7 @@ struct Pasada {
 
 struct PasadaTest : IntroTest, ::testing::WithParamInterface<Pasada> {};
 
-TEST_P(PasadaTest, LastKeyOfTheSecondPassIsTheFramesKey) {
+TEST_P(PasadaTest, LastKeyOfPassTwoIsTheFramesKey) {
     const Pasada& p = GetParam();
     quimbaro::CAMPO(g);
     prueba::en_espera(pc, p.en_espera);

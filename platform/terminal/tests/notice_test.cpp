@@ -10,20 +10,20 @@ namespace {
 
 using plat::term::size_notice;
 
-std::string largo(int nc, int nr, int c, int r) {
+std::string long_text(int nc, int nr, int c, int r) {
     return "Ventana demasiado pequeña: se necesitan " + std::to_string(nc) + " columnas por " +
            std::to_string(nr) + " filas, y hay " + std::to_string(c) + " por " + std::to_string(r) +
            ". Agrande la ventana para seguir. Ctrl+C para salir.";
 }
 
-std::string corto(int nc, int nr, int c, int r) {
+std::string short_text(int nc, int nr, int c, int r) {
     return "Ventana muy pequeña: se necesitan " + std::to_string(nc) + " x " + std::to_string(nr) +
            " y hay " + std::to_string(c) + " x " + std::to_string(r) +
            ". Agrande la ventana. Ctrl+C para salir.";
 }
 
 // The lines read as one text, UTF-8, blank lines left out.
-std::string juntas(const std::vector<std::string>& lines) {
+std::string joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) {
         if (l.empty()) continue;
@@ -52,9 +52,9 @@ TEST(SizeNotice, WholeWordsInEveryWindowFrom20By5) {
                     ASSERT_NE(l.front(), ' ') << where;
                     ASSERT_NE(l.back(), ' ') << where;
                 }
-                std::string text = juntas(lines);
-                ASSERT_TRUE(text == largo(80, need_rows, cols, rows) ||
-                            text == corto(80, need_rows, cols, rows))
+                std::string text = joined(lines);
+                ASSERT_TRUE(text == long_text(80, need_rows, cols, rows) ||
+                            text == short_text(80, need_rows, cols, rows))
                     << where << ": " << text;
                 ASSERT_EQ(lines.back(), "Ctrl+C para salir.") << where;
             }
@@ -64,10 +64,10 @@ TEST(SizeNotice, WholeWordsInEveryWindowFrom20By5) {
 
 // The longer wording wherever it fits, the shorter one in the smallest window.
 TEST(SizeNotice, WrapsAtSpacesInTheWindowsPlayersMeet) {
-    struct Caso {
+    struct Case {
         int cols, rows, need_rows;
         std::vector<std::string> lines;
-    } casos[] = {
+    } cases[] = {
         {60,
          20,
          25,
@@ -84,7 +84,7 @@ TEST(SizeNotice, WrapsAtSpacesInTheWindowsPlayersMeet) {
          {"Ventana demasiado pequeña: se necesitan 80 columnas por 50 filas, y", "hay 80 por 24.",
           "Agrande la ventana para seguir.", "", "Ctrl+C para salir."}},
     };
-    for (const auto& c : casos) {
+    for (const auto& c : cases) {
         std::vector<std::string> got;
         for (const auto& l : size_notice(80, c.need_rows, c.cols, c.rows))
             got.push_back(plat::cp437_to_utf8(l));
@@ -98,8 +98,8 @@ TEST(SizeNotice, TinyWindowsKeepTheWayOut) {
         auto lines = size_notice(80, 25, cols, rows);
         ASSERT_LE(lines.size(), static_cast<std::size_t>(rows));
         for (const auto& l : lines) EXPECT_LE(l.size(), static_cast<std::size_t>(cols));
-        EXPECT_EQ(juntas(lines).find("Ctrl+C"), juntas(lines).rfind("Ctrl+C"));
-        EXPECT_NE(juntas(lines).find("Ctrl+C"), std::string::npos) << cols << " x " << rows;
+        EXPECT_EQ(joined(lines).find("Ctrl+C"), joined(lines).rfind("Ctrl+C"));
+        EXPECT_NE(joined(lines).find("Ctrl+C"), std::string::npos) << cols << " x " << rows;
     }
     EXPECT_TRUE(size_notice(80, 25, 0, 0).empty());
 }
@@ -107,10 +107,10 @@ TEST(SizeNotice, TinyWindowsKeepTheWayOut) {
 // One way to get the size, by what the environment says the terminal is.
 TEST(SizeNotice, HintNamesThisTerminal) {
     using plat::term::TerminalKind;
-    struct Caso {
+    struct Case {
         TerminalKind kind;
         const char* want;
-    } casos[] = {
+    } cases[] = {
         {{"xterm-256color", nullptr, nullptr, nullptr}, "Por ejemplo: xterm -geometry 80x25."},
         {{"xterm-256color", nullptr, "7600", nullptr},
          "Por ejemplo: gnome-terminal --geometry=80x25."},
@@ -123,7 +123,7 @@ TEST(SizeNotice, HintNamesThisTerminal) {
         {{"rxvt-unicode", nullptr, "", nullptr}, "Por ejemplo: urxvt -geometry 80x25."},
         {{nullptr, nullptr, nullptr, nullptr}, "Por ejemplo: xterm -geometry 80x25."},
     };
-    for (const auto& c : casos)
+    for (const auto& c : cases)
         EXPECT_EQ(plat::term::size_hint(c.kind, 80, 25), c.want)
             << (c.kind.term ? c.kind.term : "");
     EXPECT_EQ(plat::term::size_hint({}, 80, 50), "Por ejemplo: xterm -geometry 80x50.");
@@ -142,15 +142,16 @@ TEST(SizeNotice, HintWhereThereIsRoom) {
     for (int rows = 5; rows <= 30; ++rows) {
         for (int cols = 20; cols <= 120; ++cols) {
             auto l = size_notice(80, 25, cols, rows, hint);
-            std::string text = juntas(l);
+            std::string text = joined(l);
             ASSERT_LE(l.size(), static_cast<std::size_t>(rows));
-            bool with = text == largo(80, 25, cols, rows)
-                                    .insert(largo(80, 25, cols, rows).find(" Ctrl+C"), " " + hint);
-            ASSERT_TRUE(with || text == largo(80, 25, cols, rows) ||
-                        text == corto(80, 25, cols, rows))
+            bool with =
+                text == long_text(80, 25, cols, rows)
+                            .insert(long_text(80, 25, cols, rows).find(" Ctrl+C"), " " + hint);
+            ASSERT_TRUE(with || text == long_text(80, 25, cols, rows) ||
+                        text == short_text(80, 25, cols, rows))
                 << cols << " x " << rows << ": " << text;
             ASSERT_EQ(l.back(), "Ctrl+C para salir.");
         }
     }
-    EXPECT_EQ(juntas(size_notice(80, 25, 20, 5, hint)), corto(80, 25, 20, 5));
+    EXPECT_EQ(joined(size_notice(80, 25, 20, 5, hint)), short_text(80, 25, 20, 5));
 }

@@ -13,7 +13,9 @@ window.qbCampaign = (function () {
     while (i < n && bytes[i] !== ctrlZ && out.length < maxStages) {
       var j = i;
       while (j < n && bytes[j] !== 10 && bytes[j] !== 13 && bytes[j] !== ctrlZ) j++;
-      out.push(bytes.subarray(i, Math.min(j, i + nameLen)));
+      var name = bytes.subarray(i, Math.min(j, i + nameLen));
+      name.cut = j - i > nameLen;
+      out.push(name);
       if (j < n && bytes[j] === 13) {
         j++;
         if (j < n && bytes[j] === 10) j++;
@@ -66,7 +68,9 @@ window.qbCampaign = (function () {
       var key = Array.prototype.join.call(bytes);
       if (!why || seen[key]) return;
       seen[key] = true;
-      bad.push('«' + shown(bytes) + '» (línea ' + (i + 1) + ', ' + why + ')');
+      bad.push('«' + shown(bytes) + '» (línea ' + (i + 1) + ', ' + why +
+               (bytes.cut ? '; la línea es más larga y el nombre se corta a ' + nameLen +
+                            ' caracteres' : '') + ')');
     });
     if (bad.length) {
       var more = bad.length > 8 ? ' y ' + (bad.length - 8) + ' más' : '';

@@ -75,7 +75,7 @@
       view.height = canvas.height * ky;
       scaleX = kx;
       scaleY = ky;
-      enlarge(0, canvas.height);
+      enlarge(0, 0, canvas.width, canvas.height);
     }
     view.style.width = cw + 'px';
     view.style.height = ch + 'px';
@@ -83,26 +83,35 @@
     placeCursor();
   }
 
-  // Copies rows y0 .. y1 - 1 of the picture into the view, each pixel a scaleX x scaleY block.
-  function enlarge(y0, y1) {
+  // Copies columns x0 .. x1 - 1 of rows y0 .. y1 - 1 of the picture into the view, each pixel
+  // a scaleX x scaleY block.
+  function enlarge(x0, y0, x1, y1) {
     viewCtx.imageSmoothingEnabled = false;
-    viewCtx.drawImage(canvas, 0, y0, canvas.width, y1 - y0,
-                      0, y0 * scaleY, canvas.width * scaleX, (y1 - y0) * scaleY);
+    viewCtx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0,
+                      x0 * scaleX, y0 * scaleY, (x1 - x0) * scaleX, (y1 - y0) * scaleY);
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
 
-  function show(rgba, w, h, y0, y1) {
-    if (canvas.width !== w || canvas.height !== h) {
+  // Rectangles of a w x h picture changed, rects holding x0, y0, x1, y1 of each (columns
+  // x0 .. x1 - 1 of rows y0 .. y1 - 1): only they are put, and copied to the view after all of
+  // them, since each copy from a picture just changed costs a snapshot of all of it.
+  function show(rgba, w, h, rects) {
+    var image = new ImageData(rgba, w, h), resized = canvas.width !== w || canvas.height !== h;
+    if (resized) {
       canvas.width = w;
       canvas.height = h;
-      ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
+    }
+    for (var i = 0; i + 3 < rects.length; i += 4)
+      ctx.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i],
+                       rects[i + 3] - rects[i + 1]);
+    if (resized) {
       layout();
-      enlarge(0, h);
+      enlarge(0, 0, w, h);
       return;
     }
-    ctx.putImageData(new ImageData(rgba, w, h), 0, 0, 0, y0, w, y1 - y0);
-    enlarge(y0, y1);
+    for (var j = 0; j + 3 < rects.length; j += 4)
+      enlarge(rects[j], rects[j + 1], rects[j + 2], rects[j + 3]);
   }
 
   // The text cursor: a small canvas of its own over the screen's, filled in its on phase and

@@ -62,6 +62,7 @@ void PacedFrontend::deliver(Pc& pc) {
 
 Damage PacedFrontend::damage(const Pc& pc, Look look) {
     Damage d;
+    d.status = pc.status_version != shown_status_;
     if (!shown_valid_ || redraw_ || pc.graphics != shown_graphics_ ||
         (!pc.graphics && pc.rows != shown_rows_)) {
         d.all = true;
@@ -116,6 +117,7 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
                    cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;
     same_gfx_ = pc.gfx_version;
+    shown_status_ = pc.status_version;
     next_frame_ = real_ns() + cfg_.frame_ns;
 }
 

@@ -40,7 +40,8 @@ struct Damage {
     int y0 = 0, y1 = 0;     // pixel rows that changed
     bool cursor = false;    // the cursor moved, appeared or went
     bool look = false;      // a blink or cursor phase changed
-    bool any() const { return all || row1 > row0 || y1 > y0 || cursor || look; }
+    bool status = false;    // the text beside the screen changed (Pc::set_status)
+    bool any() const { return all || row1 > row0 || y1 > y0 || cursor || look || status; }
 };
 
 // Whether a blinking cell would look different in its off phase (a blinking blank does not),
@@ -122,6 +123,7 @@ class PacedFrontend : public Frontend {
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
     std::vector<uint8_t> shown_pixels_;
     uint64_t same_version_ = UINT64_MAX, same_gfx_ = UINT64_MAX; // versions found unchanged
+    uint64_t shown_status_ = 0;                                  // Pc::status_version presented
 };
 
 } // namespace plat

@@ -828,7 +828,10 @@ def case_verdict(site, work):
         assert r.returncode in (0, 3), r.stderr
         with open(os.path.join(folder, "out.txt"), encoding="utf-8") as f:
             last = [l for l in f.read().split("\n") if l.startswith("--- status ")][-1]
-        assert last == "--- status " + place() + " | " + panel(), (last, panel())
+        line = b.eval("document.getElementById('verdict').dataset.line")
+        assert last == "--- status " + line, (last, line)
+        assert line.startswith(place() + " | Sin salida desde "), line
+        assert panel().startswith("Sin salida: llega hasta la columna "), panel()
         check_no_console_errors(b)
     finally:
         b.close()

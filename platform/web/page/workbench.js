@@ -11,6 +11,7 @@
   Module.qb.status = function (line, title, details) {
     var first = panel.hidden;
     panel.hidden = !line && !title;
+    panel.dataset.line = line; // the status line as a window's strip shows it
     var bar = line.indexOf(' | ');
     place.textContent = bar >= 0 ? line.slice(0, bar) : '';
     verdict.textContent = title || (bar >= 0 ? line.slice(bar + 3) : line);

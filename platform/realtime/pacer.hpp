@@ -120,8 +120,7 @@ class PacedFrontend : public Frontend {
     int shown_cx_ = 0, shown_cy_ = 0;
     Look shown_look_{};
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
-    std::vector<uint8_t> shown_pixels_;
-    uint64_t same_version_ = UINT64_MAX, same_gfx_ = UINT64_MAX; // versions found unchanged
+    uint64_t same_version_ = UINT64_MAX; // the text screen's version found unchanged
 };
 
 } // namespace plat

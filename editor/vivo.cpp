@@ -23,13 +23,28 @@ std::string bytes_de_la_etapa(const Brevanto& b) {
 
 namespace {
 
-// How far the figure got, for a verdict without a win.
+// How far the figure got and what stops it there, for a verdict without a win.
 std::string hasta(const cmp::Donde& d) {
     if (!d.conocido) return "";
-    return ": llega hasta la columna " + std::to_string(d.x) + ", fila " + std::to_string(d.y);
+    std::string t = d.texto_es;
+    if (t.empty())
+        return ": llega hasta la columna " + std::to_string(d.x) + ", fila " + std::to_string(d.y);
+    if (t[0] >= 'A' && t[0] <= 'Z') t[0] = static_cast<char>(t[0] - 'A' + 'a');
+    return ": " + t;
 }
 
 } // namespace
+
+std::string veredicto_corto(const cmp::Resultado& r) {
+    const cmp::Donde& d = r.donde;
+    if ((r.veredicto != cmp::Veredicto::Imposible && r.veredicto != cmp::Veredicto::SinGanar) ||
+        !d.conocido)
+        return texto_veredicto(r);
+    std::string s(r.veredicto == cmp::Veredicto::Imposible ? "Sin salida"_cp : "Sin victoria"_cp);
+    s += " desde " + std::to_string(d.x) + "," + std::to_string(d.y);
+    if (!d.obstaculo_es.empty()) s += ": " + d.obstaculo_es;
+    return s;
+}
 
 std::string texto_veredicto(const cmp::Resultado& r) {
     char n[96];
@@ -57,6 +72,17 @@ std::string texto_veredicto(const cmp::Resultado& r) {
     return std::string("Comprobando la etapa..."_cp);
 }
 
+std::string notas_de(const cmp::Resultado& r) {
+    std::string s;
+    for (const auto& n : r.notas) {
+        s += n.error ? "Error"_cp : "Aviso"_cp;
+        if (n.linea > 0) s += std::string(", línea "_cp) + std::to_string(n.linea);
+        if (n.columna > 0) s += ", columna " + std::to_string(n.columna);
+        s += ": " + n.texto + "\n";
+    }
+    return s;
+}
+
 Vivo::Vivo() = default;
 Vivo::~Vivo() = default;
 
@@ -72,7 +98,8 @@ void Vivo::paso(Brevanto& b) {
             if (c_) c_->cancelar();
             bytes_ = std::move(ahora);
             c_ = std::make_unique<cmp::Comprobacion>(bytes_);
-            veredicto_ = "Comprobando la etapa..."_cp;
+            veredicto_ = corto_ = "Comprobando la etapa..."_cp;
+            detalles_.clear();
         }
         mostrar(b);
     }
@@ -81,6 +108,8 @@ void Vivo::paso(Brevanto& b) {
     b.pc.advance(kNsPorPaso);
     if (c_->terminada()) {
         veredicto_ = texto_veredicto(c_->resultado());
+        corto_ = veredicto_corto(c_->resultado());
+        detalles_ = notas_de(c_->resultado());
         mostrar(b);
     }
 }
@@ -89,8 +118,8 @@ void Vivo::mostrar(Brevanto& b) {
     x_ = b.X, y_ = b.Y;
     char donde[48];
     std::snprintf(donde, sizeof donde, "Columna %d, fila %d | ", x_, y_);
-    std::string linea = donde + veredicto_;
-    b.pc.set_status(linea, veredicto_);
+    std::string linea = donde + corto_;
+    b.pc.set_status(linea, veredicto_, detalles_);
 }
 
 } // namespace brevanto

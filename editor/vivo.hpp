@@ -22,6 +22,11 @@ std::string bytes_de_la_etapa(const Brevanto& b);
 // The verdict in the editor's words (CP437): "Se puede ganar: 38 s, 27 teclas",
 // "Sin salida: ...", and while the check runs "Comprobando la etapa...".
 std::string texto_veredicto(const quimbaro::comprobador::Resultado& r);
+// The same made to fit the status line: "Sin salida desde 51,22: todo paso adelante mata: ...".
+std::string veredicto_corto(const quimbaro::comprobador::Resultado& r);
+
+// The layout check's notes, one a line (CP437): "Error, línea 3, columna 80: ...".
+std::string notas_de(const quimbaro::comprobador::Resultado& r);
 
 class Vivo {
   public:
@@ -49,7 +54,7 @@ class Vivo {
     bool tocado_ = true;
     std::string bytes_;
     std::unique_ptr<quimbaro::comprobador::Comprobacion> c_;
-    std::string veredicto_;
+    std::string veredicto_, corto_, detalles_; // for the title, the status line, the panel
     int x_ = 0, y_ = 0;
 };
 

@@ -196,9 +196,11 @@ struct Pc {
     // A status line and a title that the program shows outside the PC's screen, where a
     // front-end has room for them (CP437, empty for none; the PC's own screen never shows
     // them). Setting them bumps status_version and screen_version when they change.
-    std::string status, title;
+    // details: more lines about the status, for a front-end with room for a panel.
+    std::string status, title, details;
     uint64_t status_version = 0;
-    void set_status(std::string_view new_status, std::string_view new_title);
+    void set_status(std::string_view new_status, std::string_view new_title,
+                    std::string_view new_details = {});
 
     // ---- keyboard ----
     std::array<uint16_t, kKeyBuffer> keys{};

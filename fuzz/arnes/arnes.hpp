@@ -62,11 +62,12 @@ inline constexpr int8_t kMarca = 0x5A;
 void marcar(quimbaro::Juego& g);
 
 // The harnesses.
-std::string etapa(Entrada data);   // a stage file and keys: load, set-up, ticks
-std::string campana(Entrada data); // "etapas.dat", "etapa1.dat", a stage file and keys
-std::string editor(Entrada data);  // a stage file and edit keys: edit, load, save, reload
-std::string numero(Entrada data);  // the number reader, in text and from a file
-std::string guion(Entrada data);   // the headless front-end's key script
-std::string teclado(Entrada data); // the terminal front-end's key decoder
+std::string etapa(Entrada data);       // a stage file and keys: load, set-up, ticks
+std::string campana(Entrada data);     // "etapas.dat", "etapa1.dat", a stage file and keys
+std::string editor(Entrada data);      // a stage file and edit keys: edit, load, save, reload
+std::string numero(Entrada data);      // the number reader, in text and from a file
+std::string guion(Entrada data);       // the headless front-end's key script
+std::string teclado(Entrada data);     // the terminal front-end's key decoder
+std::string comprobador(Entrada data); // a stage file through the checker, in slices
 
 } // namespace arnes

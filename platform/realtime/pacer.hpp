@@ -40,7 +40,8 @@ struct Damage {
     int y0 = 0, y1 = 0;     // pixel rows that changed
     bool cursor = false;    // the cursor moved, appeared or went
     bool look = false;      // a blink or cursor phase changed
-    bool any() const { return all || row1 > row0 || y1 > y0 || cursor || look; }
+    bool status = false;    // the text beside the screen changed (Pc::set_status)
+    bool any() const { return all || row1 > row0 || y1 > y0 || cursor || look || status; }
 };
 
 // Whether a blinking cell would look different in its off phase (a blinking blank does not),
@@ -119,8 +120,10 @@ class PacedFrontend : public Frontend {
     bool shown_cursor_ = false;
     int shown_cx_ = 0, shown_cy_ = 0;
     Look shown_look_{};
+    bool shown_blinks_ = false; // a blink shows on the screen presented
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
     uint64_t same_version_ = UINT64_MAX; // the text screen's version found unchanged
+    uint64_t shown_status_ = 0;          // Pc::status_version presented
 };
 
 } // namespace plat

@@ -70,6 +70,11 @@ EM_JS(void, qb_show, (const uint8_t* rgba, int w, int h, const int* rects, int n
 // clock), so a blink neither wakes the program nor sends a picture.
 EM_JS(void, qb_cursor_box, (int x, int y, int w, int h, int rgb, double origin_ms, double half_ms),
       { Module.qb.cursor(x, y, w, h, rgb, origin_ms, half_ms); });
+
+// The program's status line, title and details (UTF-8), for a panel of the page.
+EM_JS(void, qb_status, (const char* line, const char* title, const char* details), {
+    if (Module.qb.status) Module.qb.status(UTF8ToString(line), UTF8ToString(title), UTF8ToString(details));
+});
 // clang-format on
 
 namespace plat {
@@ -133,6 +138,7 @@ class WebFrontend final : public PacedFrontend {
 
     // What the canvas shows.
     uint64_t shown_version_ = UINT64_MAX, shown_gfx_ = UINT64_MAX;
+    uint64_t shown_status_ = 0; // the status the page's panel holds (none at first)
     bool shown_graphics_ = false;
     Look shown_look_;
     IndexedImage image_, shown_image_;
@@ -228,6 +234,18 @@ void WebFrontend::present(Pc& pc) {
     Look look = canvas_look();
     if (!same_picture(pc, look)) draw(pc, look);
     show_cursor(pc);
+    if (pc.status_version != shown_status_) {
+        shown_status_ = pc.status_version;
+        // The details' lines keep their line ends, which the glyph table would turn into glyphs.
+        std::string details;
+        for (std::string_view d = pc.details; !d.empty();) {
+            auto end = d.find('\n');
+            details += cp437_to_utf8(d.substr(0, end)) + "\n";
+            d.remove_prefix(end == std::string_view::npos ? d.size() : end + 1);
+        }
+        qb_status(cp437_to_utf8(pc.status).c_str(), cp437_to_utf8(pc.title).c_str(),
+                  details.c_str());
+    }
     shown_version_ = pc.screen_version;
     shown_gfx_ = pc.gfx_version;
     shown_graphics_ = pc.graphics;

@@ -93,6 +93,12 @@ TEST(VeredictoVivo, FollowsEachEditBesideAnUnchangedScreen) {
         EXPECT_EQ(con[i].filas, base[i].filas) << "step " << i << ": the screen changed";
         EXPECT_EQ(base[i].estado, "") << "a status without --check-live";
     }
+    // A stage without a way out says where the figure gets stuck: on the floor's row, at
+    // the pit's near edge (columns 50 or 51, whichever cell the search counts the figure in).
+    const auto desde = con[2].estado.find("Sin salida desde ");
+    ASSERT_NE(desde, std::string::npos) << con[2].estado;
+    const std::string donde = con[2].estado.substr(desde + 17, 5);
+    EXPECT_TRUE(donde == "50,22" || donde == "51,22") << con[2].estado;
     // A won stage says how: its time and its keys.
     EXPECT_NE(con[1].estado.find(" s, "), std::string::npos) << con[1].estado;
     EXPECT_NE(con[1].estado.find(" teclas"), std::string::npos) << con[1].estado;

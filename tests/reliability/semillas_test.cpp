@@ -21,8 +21,13 @@ struct Objetivo {
 };
 
 const Objetivo kObjetivos[] = {
-    {"etapa", arnes::etapa},   {"campana", arnes::campana}, {"editor", arnes::editor},
-    {"numero", arnes::numero}, {"guion", arnes::guion},     {"teclado", arnes::teclado},
+    {"etapa", arnes::etapa},
+    {"campana", arnes::campana},
+    {"editor", arnes::editor},
+    {"numero", arnes::numero},
+    {"guion", arnes::guion},
+    {"teclado", arnes::teclado},
+    {"comprobador", arnes::comprobador},
 };
 
 std::vector<uint8_t> leer(const fs::path& p) {

@@ -793,6 +793,50 @@ def case_stage(site, work):
         b.close()
 
 
+def case_verdict(site, work):
+    """The editor page's panel beside the screen follows the stage in the grid as the
+    desktop editor's --check-live status does: no start, then a floor and a start that can
+    be won, then a pit that closes the way; the screen keeps its place and size."""
+    b = Browser()
+    try:
+        b.open(site.url("editor.html"))
+        b.wait_text("Activa el menú")
+        panel = lambda: b.eval("document.getElementById('verdict-text').textContent")
+        place = lambda: b.eval("document.getElementById('verdict-place').textContent")
+        wait_for("the empty stage's verdict",
+                 lambda: panel() == 'No se puede jugar: falta el inicio ("m")', 30)
+        assert b.eval("!document.getElementById('verdict').hidden"), "the panel is hidden"
+        box = lambda: b.eval("(function () { var r = document.getElementById('view')"
+                             ".getBoundingClientRect(), p = document.getElementById('verdict')"
+                             ".getBoundingClientRect(); return [r.right <= p.left, r.top < p.bottom]; })()")
+        assert box() == [True, True], "the panel is not beside the screen: %r" % box()
+        steps = [
+            ("Down " * 22 + "p " * 80 + "Up " + "Left " * 40 + "m", "Se puede ganar: ",
+             "Columna 41, fila 22"),
+            ("Down " + "Right " * 10 + "Space " * 6, "Sin salida", "Columna 57, fila 23"),
+        ]
+        for keys, want, at in steps:
+            b.keys(keys)
+            wait_for("the verdict %s at %s" % (want, at),
+                     lambda: place() == at and panel().startswith(want), 30)
+
+        # The desktop editor, on the page's own keys, comes to the same verdict.
+        folder = os.path.join(work, "verdict")
+        os.makedirs(folder)
+        r = run_desktop(os.environ["BREVANTO_BIN"], folder,
+                        b.eval("window.quimbaro.record()") + "wait:1000 snap\n", "--check-live")
+        assert r.returncode in (0, 3), r.stderr
+        with open(os.path.join(folder, "out.txt"), encoding="utf-8") as f:
+            last = [l for l in f.read().split("\n") if l.startswith("--- status ")][-1]
+        line = b.eval("document.getElementById('verdict').dataset.line")
+        assert last == "--- status " + line, (last, line)
+        assert line.startswith(place() + " | Sin salida desde "), line
+        assert panel().startswith("Sin salida: llega hasta la columna "), panel()
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
 CASES = {n[5:]: f for n, f in globals().items() if n.startswith("case_")}
 
 

@@ -65,6 +65,11 @@
                  : window.innerHeight - game.getBoundingClientRect().top - 20; // a message line
     if (beside) w -= keypad.offsetWidth + 8;
     else if (pad) h -= keypad.offsetHeight;
+    // The editor's live verdict (workbench.js): beside the screen, or below it on a touch
+    // screen, where the keypad takes the side.
+    var panel = $('verdict'), side = !!panel && !panel.hidden && !pad;
+    game.classList.toggle('with-panel', side);
+    if (side) w -= panel.offsetWidth + 8;
     var s = Math.max(0.25, Math.min((w - 8) / 640, Math.max(h, 120) / 480));
     var cw = Math.floor(640 * s), ch = Math.floor(480 * s);
     var dpr = window.devicePixelRatio || 1;

@@ -1,0 +1,3 @@
+#include "fuzz/objetivo.hpp"
+
+QUIMBARO_OBJETIVO(arnes::comprobador)

@@ -28,6 +28,8 @@ HeadlessConfig HeadlessConfig::from(const Options& o) {
 
 namespace {
 
+// Lets keys in as plat::ScriptedKeys does, but its own: a wait for a key also takes the
+// snapshots due before it, and the idle end waits for the script's last wait.
 class Headless final : public Frontend {
   public:
     Headless(KeyScript script, HeadlessConfig config)

@@ -110,6 +110,18 @@ void Vivo::paso(Brevanto& b) {
         veredicto_ = texto_veredicto(c_->resultado());
         corto_ = veredicto_corto(c_->resultado());
         detalles_ = notas_de(c_->resultado());
+        // A won stage hands a page the stage and its solution, to play them beside the screen:
+        // the rows joined by "/", the key script on one line.
+        if (c_->resultado().ganada()) {
+            std::string filas = bytes_;
+            for (std::size_t at; (at = filas.find("\r\n")) != std::string::npos;)
+                filas.replace(at, 2, "/");
+            std::string guion = c_->resultado().guion;
+            for (char& ch : guion)
+                if (ch == '\n' || ch == '\r') ch = ' ';
+            detalles_ +=
+                "Etapa: " + filas + "\nSoluci" + std::string("ó"_cp) + "n: " + guion + "\n";
+        }
         mostrar(b);
     }
 }

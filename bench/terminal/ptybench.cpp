@@ -3,8 +3,12 @@
 // written per second in each, the time from a key to the first byte of its effect, and the
 // time from the pause key to the screensaver. Prints one "name value unit" line per figure.
 //
-//   terminal_ptybench FOLDER PROGRAM
+//   terminal_ptybench FOLDER PROGRAM [RECORD]
+//   terminal_ptybench FOLDER EDITOR editor
 //
+// With RECORD the game writes its keys there (--record), and the spread of their recorded
+// moments against those they were sent at is printed. The second form measures the editor
+// waiting for its keys.
 // FOLDER holds the campaign (its first stage is played); the game is driven through its
 // intro, title and colour choice by keys at fixed moments.
 #include <algorithm>
@@ -20,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "bench/pace/figures.hpp"
 
 namespace {
 
@@ -59,8 +65,11 @@ double pump(double seconds, bool until_byte = false) {
     }
 }
 
+std::vector<double> g_sent; // when each key was sent
+
 void send(const char* keys) {
     if (write(g_fd, keys, std::strlen(keys)) < 0) std::perror("write");
+    for (std::size_t i = 0, n = std::strlen(keys); i < n; ++i) g_sent.push_back(now_s());
 }
 
 // CPU time of the program so far, to the nanosecond (the scheduler's own account).
@@ -89,7 +98,7 @@ void measure(const char* what, double seconds) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: terminal_ptybench FOLDER PROGRAM\n");
+        std::fprintf(stderr, "usage: terminal_ptybench FOLDER PROGRAM [RECORD|editor]\n");
         return 2;
     }
     char program[4096];
@@ -97,8 +106,10 @@ int main(int argc, char** argv) {
         std::perror(argv[2]);
         return 2;
     }
+    bool editor = argc > 3 && std::strcmp(argv[3], "editor") == 0;
+    const char* record = argc > 3 && !editor ? argv[3] : nullptr;
     winsize ws{};
-    ws.ws_row = 25;
+    ws.ws_row = editor ? 50 : 25;
     ws.ws_col = 80;
     g_pid = forkpty(&g_fd, nullptr, nullptr, &ws);
     if (g_pid < 0) {
@@ -110,8 +121,19 @@ int main(int argc, char** argv) {
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         unsetenv("TMUX");
-        execl(program, program, static_cast<char*>(nullptr));
+        if (record)
+            execl(program, program, "--record", record, static_cast<char*>(nullptr));
+        else
+            execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
+    }
+    if (editor) {
+        pump(2.0); // the editor's grid, its cursor waiting for a key
+        measure("editor", 8);
+        kill(g_pid, SIGTERM);
+        int st = 0;
+        waitpid(g_pid, &st, 0);
+        return 0;
     }
     pump(1.5); // the intro
     send(" ");
@@ -128,6 +150,7 @@ int main(int argc, char** argv) {
 
     // Key to screen: alternate steps right and left, each timed to its first byte out.
     std::vector<double> lat;
+    const std::size_t first_step = g_sent.size();
     for (int i = 0; i < 20; ++i) {
         pump(0.25);
         double t = now_s();
@@ -135,11 +158,7 @@ int main(int argc, char** argv) {
         double got = pump(1.0, true);
         if (got > 0) lat.push_back((got - t) * 1000);
     }
-    std::sort(lat.begin(), lat.end());
-    if (!lat.empty()) {
-        std::printf("key_latency_median %.2f ms\n", lat[lat.size() / 2]);
-        std::printf("key_latency_max %.2f ms\n", lat.back());
-    }
+    pace::print_latency(lat);
 
     // The pause: CPU while it waits, and the moment the screensaver appears.
     pump(0.5);
@@ -167,5 +186,6 @@ int main(int argc, char** argv) {
     std::printf("esc_to_exit %.1f ms\n", (now_s() - e0) * 1000);
     kill(g_pid, SIGTERM);
     waitpid(g_pid, &status, 0);
+    if (record) pace::print_spread(g_sent, pace::record_times(record), first_step, 20);
     return 0;
 }

@@ -22,8 +22,10 @@ make_campaign "$WORK/still"
 
 echo "# on a pseudo-terminal of 80 x 25, a stage with one cannon"
 "$bench" "$WORK/cannon" "$QUIMBARO_BIN" | sed 's/^/cannon_stage /'
-echo "# the same without the cannon"
-"$bench" "$WORK/still" "$QUIMBARO_BIN" | sed 's/^/still_stage /'
+echo "# the same without the cannon; its keys recorded, and their moments against the sent ones"
+"$bench" "$WORK/still" "$QUIMBARO_BIN" "$WORK/still.keys" | sed 's/^/still_stage /'
+echo "# the editor waiting for a key, on 80 x 50"
+"$bench" "$WORK/still" "$build/editor/brevanto" editor | sed 's/^/editor /'
 
 # Cannonball pace: the ball's column on row 10, sampled in tmux during one flight.
 start_shell tmux-256color 100 30

@@ -18,7 +18,7 @@ BARE_PAGE = """<!doctype html><html><body style="background:#000">
 <script>
 window.quimbaro = { running: function () { return true; } };
 document.body.dataset.state = 'running';
-var x = document.getElementById('c').getContext('2d', { desynchronized: true }), n = 0;
+var x = document.getElementById('c').getContext('2d', OPTIONS), n = 0;
 x.fillStyle = '#aaa';
 setInterval(function () {
   if (++n % 2) x.clearRect(0, 0, 8, 2); else x.fillRect(0, 0, 8, 2);
@@ -116,8 +116,43 @@ def ball_column(text):
     return row.find("*") + 1 if "*" in row else 0
 
 
+def record_times(text):
+    """The emulated millisecond of each key of a key script, in order."""
+    t, ms = [], 0
+    for line in text.splitlines():
+        if not line or line.startswith("#") or line.startswith("seed:") or line.startswith("speed:"):
+            continue
+        if line.startswith("wait:"):
+            ms += int(line.split()[0][5:])
+            if " " not in line:
+                continue
+        t.append(ms)
+    return t
+
+
+def bare_pages(work, run):
+    """The browser's own floor: a bare page that blinks only an 8 x 2 canvas at the cursor's
+    rate, with the game's canvas options, plain and low-latency."""
+    for name, options in (("plain", "{ alpha: false }"), ("desynchronized", "{ desynchronized: true }")):
+        bare = os.path.join(work, "bare-%s-%d" % (name, run))
+        os.makedirs(bare)
+        with open(os.path.join(bare, "index.html"), "w") as f:
+            f.write(BARE_PAGE.replace("OPTIONS", options))
+        site = Site(bare)
+        b = Browser()
+        try:
+            b.open(site.url("index.html"))
+            time.sleep(1)
+            print("bare_blink_%s run %d cpu %s (a bare page blinking an 8 x 2 canvas at the "
+                  "cursor's rate: the browser's floor)" % (name, run, cpu_percent(b, 10)))
+        finally:
+            b.close()
+            site.close()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="quimbaro-webbench-")
+    bare_pages(work, 1)
     site = Site(site_dir)
     b = Browser()
     try:
@@ -166,8 +201,10 @@ def main():
             else:
                 # Key latency: from the keydown event to the canvas's next picture, in the page.
                 b.eval("""(function () {
-                    window.__lat = []; window.__k = 0;
-                    addEventListener('keydown', function () { window.__k = performance.now(); }, true);
+                    window.__lat = []; window.__k = 0; window.__down = [];
+                    addEventListener('keydown', function () {
+                        window.__k = performance.now(); window.__down.push(window.__k);
+                    }, true);
                     var show = Module.qb.show;
                     Module.qb.show = function () {
                         if (window.__k) { window.__lat.push(performance.now() - window.__k); window.__k = 0; }
@@ -178,9 +215,18 @@ def main():
                     before = len(b.eval("window.__lat"))
                     b.key("6" if i % 2 == 0 else "4", "Numpad6" if i % 2 == 0 else "Numpad4")
                     wait_for("the step to show", lambda: len(b.eval("window.__lat")) > before, 5)
-                lat = b.eval("window.__lat")
-                print("key_latency_median %.1f ms, key_latency_max %.1f ms (keydown to picture, "
-                      "20 steps)" % (statistics.median(lat), max(lat)))
+                lat = sorted(b.eval("window.__lat"))
+                print("key_latency_median %.1f ms, key_latency_p90 %.1f ms, key_latency_max %.1f ms "
+                      "(keydown to picture, 20 steps)" %
+                      (statistics.median(lat), lat[len(lat) * 9 // 10], max(lat)))
+                # The keys' moments in the session's record against their keydown events.
+                down = b.eval("window.__down")
+                rec = record_times(b.eval("window.quimbaro.record()"))[-len(down):]
+                if len(rec) == len(down) and down:
+                    off = [r - d for r, d in zip(rec, down)]
+                    print("stamp_spread %.2f ms (over %d keys)" % (max(off) - min(off), len(off)))
+                else:
+                    print("stamp_spread none")
                 # Standing still after the steps (the last one back, to the left).
                 time.sleep(0.5)
                 print("%s cpu_still_after_a_step %s (after a step back: the cursor blinks on the "
@@ -199,26 +245,17 @@ def main():
                 time.sleep(0.5)
                 print("cpu_screensaver %s (the squares moving; the bare page below for scale)" %
                       cpu_percent(b, 8))
+
+        # The editor waiting for a key, its cursor blinking (the page blinks it).
+        b.open(site.url("editor.html"))
+        b.wait_text("Activa el men")
+        time.sleep(0.5)
+        print("cpu_editor %s (the editor waiting for a key)" % cpu_percent(b, 10))
     finally:
         b.close()
         site.close()
 
-    # The browser's own floor: a bare page that blinks only a small low-latency canvas at the
-    # cursor's rate, as the game's page does, with nothing else running.
-    bare = os.path.join(work, "bare")
-    os.makedirs(bare)
-    with open(os.path.join(bare, "index.html"), "w") as f:
-        f.write(BARE_PAGE)
-    site = Site(bare)
-    b = Browser()
-    try:
-        b.open(site.url("index.html"))
-        time.sleep(1)
-        print("bare_blink cpu %s (a bare page blinking an 8 x 2 canvas at the cursor's rate: "
-              "the browser's floor)" % cpu_percent(b, 10))
-    finally:
-        b.close()
-        site.close()
+    bare_pages(work, 2)
 
     raw = packed = 0
     for n in sorted(os.listdir(site_dir)):

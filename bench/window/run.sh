@@ -21,6 +21,8 @@ make_campaign "$WORK/cannon" cannon
 start_x 1024x768
 export XSERVER_PID=$XPID
 echo "# in a window of 640 x 480 on Xvfb, a stage without a cannon"
-"$bench" "$WORK/still" "$QUIMBARO_BIN" still | sed 's/^/still_stage /'
+"$bench" "$WORK/still" "$QUIMBARO_BIN" still "$WORK/still.keys" | sed 's/^/still_stage /'
+echo "# the editor waiting for a key, its cursor blinking"
+"$bench" "$WORK/still" "$build/editor/brevanto" editor | sed 's/^/editor /'
 echo "# a stage with one cannon"
 "$bench" "$WORK/cannon" "$QUIMBARO_BIN" cannon | sed 's/^/cannon_stage /'

@@ -4,8 +4,12 @@
 // time from a key to its effect on screen; the cannonball's pace; the time from the pause key
 // to the screensaver; and from ESC to the end. Prints one "name value unit" line per figure.
 //
-//   window_xbench FOLDER PROGRAM [still|cannon]
+//   window_xbench FOLDER PROGRAM [still|cannon] [RECORD]
+//   window_xbench FOLDER EDITOR editor
 //
+// With RECORD the game writes its keys there (--record), and the spread of their recorded
+// moments against those they were sent at is printed. The second form measures the editor
+// waiting for its keys, its cursor blinking.
 // FOLDER holds the campaign (its first stage is played); the picture is read back from the
 // X server, keys go in through the XTEST extension, as a player's would.
 #include <X11/Xlib.h>
@@ -24,6 +28,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "bench/pace/figures.hpp"
 
 namespace {
 
@@ -92,7 +98,10 @@ Window find(Window w, const char* name) {
     return found;
 }
 
+std::vector<double> g_sent; // when each key was sent
+
 void key(KeySym s) {
+    g_sent.push_back(now_s());
     KeyCode c = XKeysymToKeycode(g_d, s);
     XTestFakeKeyEvent(g_d, c, True, CurrentTime);
     XTestFakeKeyEvent(g_d, c, False, CurrentTime);
@@ -137,6 +146,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool cannon = argc > 3 && std::strcmp(argv[3], "cannon") == 0;
+    bool editor = argc > 3 && std::strcmp(argv[3], "editor") == 0;
+    const char* record = argc > 4 ? argv[4] : nullptr;
     char program[4096];
     if (!realpath(argv[2], program)) {
         std::perror(argv[2]);
@@ -151,11 +162,15 @@ int main(int argc, char** argv) {
     g_pid = fork();
     if (g_pid == 0) {
         if (chdir(argv[1]) != 0) _exit(127);
-        execl(program, program, "--window", static_cast<char*>(nullptr));
+        if (record)
+            execl(program, program, "--window", "--record", record, static_cast<char*>(nullptr));
+        else
+            execl(program, program, "--window", static_cast<char*>(nullptr));
         _exit(127);
     }
     double t0 = now_s();
-    while (!(g_win = find(DefaultRootWindow(g_d), "Quimbaro")) && now_s() - t0 < 10) sleep_s(0.05);
+    const char* title = editor ? "Brevanto" : "Quimbaro";
+    while (!(g_win = find(DefaultRootWindow(g_d), title)) && now_s() - t0 < 10) sleep_s(0.05);
     if (!g_win) {
         std::fprintf(stderr, "window_xbench: no window\n");
         kill(g_pid, SIGTERM);
@@ -164,19 +179,28 @@ int main(int argc, char** argv) {
     sleep_s(0.5);
     XSetInputFocus(g_d, g_win, RevertToParent, CurrentTime);
     XSync(g_d, False);
+    if (editor) {
+        sleep_s(1.5); // the grid, the cursor blinking on it
+        measure("editor", 8, true);
+        kill(g_pid, SIGTERM);
+        int st = 0;
+        waitpid(g_pid, &st, 0);
+        return 0;
+    }
     sleep_s(1.0); // the intro waits for a key
     keys(" ");
     sleep_s(1.5); // the title: a polling wait, its line blinking
-    measure("title", 4);
+    measure("title", 4, true);
     keys("x");
     sleep_s(1.0); // the colour menu waits in READKEY
-    measure("readkey", 5);
+    measure("readkey", 5, true);
     keys("nlpan", 0.1);
     sleep_s(0.3);
     keys("n");
     sleep_s(1.5); // the stage
-    measure("still", 8);
+    measure("still", 8, true);
 
+    std::size_t first_step = 0;
     if (cannon) {
         // The ball's column on row 10, sampled during 12 s; the longest run in which it only
         // moves left, its cells over its seconds.
@@ -204,6 +228,7 @@ int main(int argc, char** argv) {
     } else {
         // Key to screen: steps right and left, each timed until row 22 shows the figure moved.
         std::vector<double> lat;
+        first_step = g_sent.size();
         for (int i = 0; i < 20; ++i) {
             sleep_s(0.25);
             auto before = strip(22);
@@ -214,11 +239,7 @@ int main(int argc, char** argv) {
             double got = now_s();
             if (got - k < 1.0) lat.push_back((got - k) * 1000);
         }
-        std::sort(lat.begin(), lat.end());
-        if (!lat.empty()) {
-            std::printf("key_latency_median %.2f ms\n", lat[lat.size() / 2]);
-            std::printf("key_latency_max %.2f ms\n", lat.back());
-        }
+        pace::print_latency(lat);
     }
 
     // The pause: CPU while it waits, and the moment the screensaver (the pixel screen) clears
@@ -232,7 +253,7 @@ int main(int argc, char** argv) {
     double p0 = now_s();
     keys("p");
     sleep_s(1.0);
-    measure("paused", 6);
+    measure("paused", 6, true);
     while (floor_lit() > 64 && now_s() - p0 < 30) sleep_s(0.005);
     if (floor_lit() <= 64) {
         std::printf("pause_to_screensaver %.2f s\n", now_s() - p0);
@@ -254,5 +275,6 @@ int main(int argc, char** argv) {
     kill(g_pid, SIGTERM);
     waitpid(g_pid, &status, 0);
     XCloseDisplay(g_d);
+    if (record && !cannon) pace::print_spread(g_sent, pace::record_times(record), first_step, 20);
     return 0;
 }

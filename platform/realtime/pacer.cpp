@@ -95,7 +95,10 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
             if (r1 == r0 && !d.cursor) same_version_ = pc.screen_version;
         }
     }
-    Look want{cfg_.blink && !pc.graphics && blink_visible(pc) ? look.blink_on : true,
+    // Whether a blink shows is looked up again only when the cells changed: a scan of the
+    // screen at every look would cost more than the rest of the loop.
+    bool blinks = d.row1 > d.row0 ? cfg_.blink && blink_visible(pc) : shown_blinks_;
+    Look want{blinks ? look.blink_on : true,
               cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
     d.look = want.blink_on != shown_look_.blink_on || want.cursor_on != shown_look_.cursor_on;
     return d;
@@ -113,7 +116,8 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
         shown_pixels_.assign(pc.pixels.begin(), pc.pixels.end());
     else
         shown_cells_ = pc.cells;
-    shown_look_ = {cfg_.blink && blink_visible(pc) ? look.blink_on : true,
+    shown_blinks_ = cfg_.blink && blink_visible(pc);
+    shown_look_ = {shown_blinks_ ? look.blink_on : true,
                    cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;
     same_gfx_ = pc.gfx_version;
@@ -136,7 +140,7 @@ void PacedFrontend::show_now(Pc& pc) {
 
 // The next moment a blink or cursor phase changes what is shown; kForever when none does.
 uint64_t PacedFrontend::next_phase_ns(const Pc& pc) {
-    bool blink = cfg_.blink && blink_visible(pc);
+    bool blink = shown_blinks_;
     bool cursor = cfg_.cursor && cursor_on_screen(pc);
     if (!blink && !cursor) return kForever;
     uint64_t real = real_ns();

@@ -120,6 +120,7 @@ class PacedFrontend : public Frontend {
     bool shown_cursor_ = false;
     int shown_cx_ = 0, shown_cy_ = 0;
     Look shown_look_{};
+    bool shown_blinks_ = false; // a blink shows on the screen presented
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
     std::vector<uint8_t> shown_pixels_;
     uint64_t same_version_ = UINT64_MAX, same_gfx_ = UINT64_MAX; // versions found unchanged

@@ -815,10 +815,23 @@ def case_verdict(site, work):
              "Columna 41, fila 22"),
             ("Down " + "Right " * 10 + "Space " * 6, "Sin salida", "Columna 57, fila 23"),
         ]
+        shown = lambda: b.eval("!document.getElementById('show-solution').hidden")
+        view = lambda what: b.eval("(function () { var d = document.getElementById('solution')"
+                                   ".contentDocument; return d && d.body ? %s : null; })()" % what)
         for keys, want, at in steps:
             b.keys(keys)
             wait_for("the verdict %s at %s" % (want, at),
                      lambda: place() == at and panel().startswith(want), 30)
+            wait_for("the solution's control", lambda: shown() == want.startswith("Se puede"))
+            if not shown():
+                continue
+            # "Ver la solución": the game beside the editor plays the stage with the keys the
+            # checker found, and wins it (the program ends with exit code 0).
+            b.eval("document.getElementById('show-solution').click()")
+            wait_for("the solution to win", lambda: view(
+                "d.getElementById('ended-text') && d.body.dataset.state + '|' + "
+                "d.getElementById('ended-text').textContent") ==
+                "ended|El programa terminó.", 60)
 
         # The desktop editor, on the page's own keys, comes to the same verdict.
         folder = os.path.join(work, "verdict")

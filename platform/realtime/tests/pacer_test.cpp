@@ -160,7 +160,8 @@ TEST(Pacer, KeyIsStampedWithItsArrival) {
                     pc.WRITE(pc.READKEY());
                 }
                 pc.GOTOXY(1, 1);
-                if (taken && pc.now_ns > taken + 500 * kMs) throw RunEnd{0};
+                if ((taken && pc.now_ns > taken + 500 * kMs) || pc.now_ns > 20 * kStart)
+                    throw RunEnd{0};
             }
         });
         ASSERT_NE(taken, 0u) << at;

@@ -9,6 +9,19 @@
   // The editor's stages, in the browser's storage: the game page plays one of them alone
   // (index.html?etapa=NAME), read from the same storage.
   var stages = '/etapas';
+  // A stage and its winning keys from the editor page's "Ver la solución" (workbench.js),
+  // in the address's fragment: played at once, the keys typed at their times.
+  var solution = (function () {
+    if (editor || location.hash.length < 2) return null;
+    try {
+      var o = JSON.parse(decodeURIComponent(location.hash.slice(1)));
+      return o && typeof o.etapa === 'string' && o.etapa.length <= 8192 &&
+        typeof o.guion === 'string' && o.guion.length <= 65536 ? o : null;
+    } catch (e) {
+      return null;
+    }
+  })();
+  if (solution) document.body.classList.add('solution');
   var storedStage = (function () {
     var n = new URLSearchParams(location.search).get('etapa');
     return !editor && n !== null && /^etapa[^\/\\\0]{0,240}\.pas$/.test(n) && n.indexOf('..') < 0 ? n : null;
@@ -231,7 +244,8 @@
       var v = p.get(k);
       if (v !== null && /^[0-9]{1,20}$/.test(v)) a.push('--' + k, v);
     });
-    if (storedStage) {
+    if (solution) a.push('--stage', 'solucion.pas', '--colors', 'nlpa', '--seed', '1');
+    else if (storedStage) {
       a.push('--stage', stages + '/' + storedStage);
       var c = p.get('colores');
       if (c !== null && /^[a-z]{1,4}$/.test(c)) a.push('--colors', c);
@@ -262,6 +276,7 @@
     layout();
     Module.ccall('main', 'number', ['number', 'number'], [words.length, argv], { async: true })
       .then(finished, crashed);
+    if (solution) typeScript(solution.guion);
   }
 
   function finished(code) {
@@ -345,6 +360,23 @@
 
   function sendKey(k) {
     if (running) Module._qb_key_code(k);
+  }
+
+  // A key script's keys (one-character keys and wait:MS; the checker's solutions hold no
+  // other) typed at their times from now, while this run lasts.
+  var typing = [];
+  function typeScript(script) {
+    typing.forEach(clearTimeout);
+    typing = [];
+    var t = 0, run = document.body.dataset.runs;
+    script.split(/\s+/).forEach(function (w) {
+      var m = /^wait:([0-9]{1,9})$/.exec(w);
+      if (m) t += Number(m[1]);
+      else if (w.length === 1 && w.charCodeAt(0) > 32 && w.charCodeAt(0) < 127)
+        typing.push(setTimeout(function () {
+          if (document.body.dataset.runs === run) sendKey(w.charCodeAt(0));
+        }, t));
+    });
   }
 
   // The on-screen keypad, shown on touch screens.
@@ -671,6 +703,7 @@
           Module.removeRunDependency('etapas');
         });
       }
+      if (solution) FS.writeFile(home + '/solucion.pas', solution.etapa);
       if (storedStage) {
         FS.mkdir(stages);
         FS.mount(FS.filesystems.IDBFS, {}, stages);

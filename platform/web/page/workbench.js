@@ -8,6 +8,17 @@
   var verdict = document.getElementById('verdict-text');
   var place = document.getElementById('verdict-place');
   var notes = document.getElementById('verdict-notes');
+  var show = document.getElementById('show-solution');
+  var view = document.getElementById('solution');
+  var solution = null, views = 0; // the stage and the keys that win it, while it can be won
+
+  // "Ver la solución": the game page, small, on the stage as it stands, typing the keys.
+  show.addEventListener('click', function () {
+    show.blur(); // the keyboard stays the editor's
+    if (!solution) return;
+    view.hidden = false;
+    view.src = 'index.html?vista=' + (++views) + '#' + encodeURIComponent(JSON.stringify(solution));
+  });
   Module.qb.status = function (line, title, details) {
     var first = panel.hidden;
     panel.hidden = !line && !title;
@@ -16,12 +27,20 @@
     place.textContent = bar >= 0 ? line.slice(0, bar) : '';
     verdict.textContent = title || (bar >= 0 ? line.slice(bar + 3) : line);
     notes.textContent = '';
-    details.split('\n').filter(Boolean).forEach(function (n) {
+    var etapa = null, guion = null;
+    details.split('\n').filter(function (n) {
+      if (n.indexOf('Etapa: ') === 0) etapa = n.slice(7).split('/').join('\r\n');
+      else if (n.indexOf('Solución: ') === 0) guion = n.slice(10);
+      else return n !== '';
+      return false;
+    }).forEach(function (n) {
       var li = document.createElement('li');
       li.textContent = n;
       if (/^Error/.test(n)) li.className = 'error';
       notes.appendChild(li);
     });
+    solution = etapa !== null && guion !== null ? { etapa: etapa, guion: guion } : null;
+    show.hidden = !solution;
     // The screen makes room for the panel once it shows.
     if (first !== panel.hidden) window.dispatchEvent(new Event('resize'));
   };

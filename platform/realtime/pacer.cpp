@@ -69,16 +69,13 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
         return d;
     }
     if (pc.graphics) {
-        if (pc.gfx_version != same_gfx_) {
-            auto row = [&](int y) {
-                std::size_t at = static_cast<std::size_t>(y) * kGfxW;
-                return std::memcmp(&pc.pixels[at], &shown_pixels_[at], kGfxW) == 0;
-            };
-            int y0 = 0, y1 = kGfxH;
-            while (y0 < kGfxH && row(y0)) ++y0;
-            while (y1 > y0 && row(y1 - 1)) --y1;
-            d.y0 = y0, d.y1 = y1;
-            if (y1 == y0) same_gfx_ = pc.gfx_version;
+        // The pixel screen keeps the rectangles where it changed since the last picture, so
+        // a look costs nothing like comparing its 300 KB.
+        const GfxDamage& g = pc.gfx_damage;
+        for (int i = 0; i < g.count; ++i) {
+            const GfxRect& r = g.rects[static_cast<std::size_t>(i)];
+            d.y0 = i == 0 ? r.y0 : std::min(d.y0, r.y0);
+            d.y1 = i == 0 ? r.y1 : std::max(d.y1, r.y1);
         }
     } else {
         if (pc.screen_version != same_version_) {
@@ -106,21 +103,18 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
 
 void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     present(pc, d);
+    pc.gfx_damage.clear(); // the picture holds every pixel drawn so far
     shown_valid_ = true;
     redraw_ = false;
     shown_graphics_ = pc.graphics;
     shown_rows_ = pc.rows;
     shown_cursor_ = pc.cursor_visible;
     shown_cx_ = pc.cx, shown_cy_ = pc.cy;
-    if (pc.graphics)
-        shown_pixels_.assign(pc.pixels.begin(), pc.pixels.end());
-    else
-        shown_cells_ = pc.cells;
+    if (!pc.graphics) shown_cells_ = pc.cells;
     shown_blinks_ = cfg_.blink && blink_visible(pc);
     shown_look_ = {shown_blinks_ ? look.blink_on : true,
                    cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;
-    same_gfx_ = pc.gfx_version;
     shown_status_ = pc.status_version;
     next_frame_ = real_ns() + cfg_.frame_ns;
 }

@@ -122,9 +122,8 @@ class PacedFrontend : public Frontend {
     Look shown_look_{};
     bool shown_blinks_ = false; // a blink shows on the screen presented
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
-    std::vector<uint8_t> shown_pixels_;
-    uint64_t same_version_ = UINT64_MAX, same_gfx_ = UINT64_MAX; // versions found unchanged
-    uint64_t shown_status_ = 0;                                  // Pc::status_version presented
+    uint64_t same_version_ = UINT64_MAX; // the text screen's version found unchanged
+    uint64_t shown_status_ = 0;          // Pc::status_version presented
 };
 
 } // namespace plat

@@ -144,6 +144,41 @@ TEST(Pacer, PollingLoopSleepsBoundedAndCatchesUp) {
     EXPECT_LE(x->at, kStart + change_at + c.max_sleep_ns + 2 * kMs);
 }
 
+// On the pixel screen, writes of the colours already there are nothing new: the loop sleeps
+// as long as on a still text screen. A change shows with the pixel rows it touched, and the
+// picture takes the changes, so the next look finds none.
+TEST(Pacer, PixelScreenShowsTheRowsThatChanged) {
+    Rig r;
+    const uint64_t still = 5'000 * kMs;
+    std::size_t shown_before = 0, slept_before = 0;
+    bool taken = false;
+    r.run([&](Pc& pc) {
+        pc.INITGRAPH();
+        pc.PUTPIXEL(3, 3, 9);
+        while (pc.now_ns < still) {
+            pc.KEYPRESSED();
+            pc.PUTPIXEL(3, 3, 9);
+            pc.SETCOLOR(0);
+            pc.LINE(0, 200, 639, 200);
+        }
+        shown_before = r.fe.shown.size(), slept_before = r.fe.slept.size();
+        pc.SETCOLOR(4);
+        pc.LINE(10, 100, 20, 110);
+        pc.PUTPIXEL(600, 120, 2);
+        while (r.fe.shown.size() == shown_before && pc.now_ns < still + 1000 * kMs) pc.KEYPRESSED();
+        taken = pc.gfx_damage.empty();
+        throw RunEnd{0};
+    });
+    const PaceConfig c;
+    EXPECT_LE(slept_before, 5u * 1000 * kMs / c.max_sleep_ns + 12) << "woke for rewrites";
+    ASSERT_GT(r.fe.shown.size(), shown_before) << "the change never showed";
+    const Damage& d = r.fe.shown[shown_before].d;
+    EXPECT_FALSE(d.all);
+    EXPECT_EQ(d.y0, 100);
+    EXPECT_EQ(d.y1, 121);
+    EXPECT_TRUE(taken);
+}
+
 // A key acts at the emulated moment it arrived, wherever the loop was in its sleeps, and what
 // it changed shows at once.
 TEST(Pacer, KeyIsStampedWithItsArrival) {

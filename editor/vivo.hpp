@@ -45,7 +45,7 @@ class Vivo {
     bool ocupado() const;
 
     // Engine states of work in one slice, and the emulated time it takes.
-    static constexpr std::size_t kEstadosPorPaso = 64;
+    static constexpr std::size_t kEstadosPorPaso = 256;
     static constexpr uint64_t kNsPorPaso = 1'000'000;
 
   private:

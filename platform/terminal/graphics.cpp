@@ -1,0 +1,155 @@
+// The pixel screen as pictures: sixel images where the terminal shows them, else
+// characters (half blocks, braille or blocks).
+#include "platform/terminal/frontend.hpp"
+
+namespace plat::term {
+
+void TerminalFrontend::present_graphics(Pc& pc) {
+    if (sixel_ && px_w_ > 0 && px_h_ > 0 && term_rows_ >= 2) {
+        present_sixel(pc);
+        return;
+    }
+    present_cells(pc);
+}
+
+namespace {
+// Rescales the target rows whose source rows changed since the last copy; true if any did.
+bool rescale(const Pc& pc, std::vector<uint8_t>& copy, Picture& pic) {
+    bool all = copy.size() != pc.pixels.size();
+    std::array<bool, kGfxH> changed{};
+    bool any = all;
+    for (int y = 0; y < kGfxH; ++y) {
+        changed[y] =
+            all || std::memcmp(&copy[static_cast<std::size_t>(y) * kGfxW],
+                               &pc.pixels[static_cast<std::size_t>(y) * kGfxW], kGfxW) != 0;
+        any = any || changed[y];
+    }
+    if (!any) return false;
+    for (int ty = 0; ty < pic.h; ++ty) {
+        int y0 = static_cast<int>(static_cast<long>(ty) * kGfxH / pic.h);
+        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long>(ty + 1) * kGfxH / pic.h));
+        bool d = false;
+        for (int y = y0; y < y1 && !d; ++y) d = changed[y];
+        if (d) scale_rows(pc.pixels.data(), kGfxW, kGfxH, pic, ty, ty + 1);
+    }
+    copy.assign(pc.pixels.begin(), pc.pixels.end());
+    return true;
+}
+} // namespace
+
+void TerminalFrontend::present_cells(Pc& pc) {
+    GfxKind kind = !utf8_           ? GfxKind::Blocks
+                   : colours_ >= 16 ? GfxKind::HalfBlock
+                                    : GfxKind::Braille;
+    int sx = kind == GfxKind::Braille ? 2 : 1;
+    int sy = kind == GfxKind::Braille ? 4 : kind == GfxKind::HalfBlock ? 2 : 1;
+    if (!gfx_layout_valid_ || kind != gfx_kind_) {
+        gfx_kind_ = kind;
+        bool px = px_w_ > 0 && px_h_ > 0;
+        int cw = px ? std::max(1, px_w_ / term_cols_) : 1,
+            ch = px ? std::max(1, px_h_ / term_rows_) : 2;
+        Fit f = fit_4_3(term_cols_, term_rows_, cw, ch, sx, sy);
+        scaled_.resize(f.w, f.h);
+        gfx_cols_ = (f.w + sx - 1) / sx;
+        gfx_rows_ = (f.h + sy - 1) / sy;
+        gfx_ox_ = (term_cols_ - gfx_cols_) / 2;
+        gfx_oy_ = (term_rows_ - gfx_rows_) / 2;
+        cell_shadow_.assign(static_cast<std::size_t>(gfx_cols_) * gfx_rows_, ~0u);
+        src_copy_.clear();
+        werase(stdscr);
+        gfx_layout_valid_ = true;
+    }
+    if (!rescale(pc, src_copy_, scaled_) &&
+        std::none_of(cell_shadow_.begin(), cell_shadow_.end(), [](uint32_t v) { return v == ~0u; }))
+        return;
+    auto px = [&](int x, int y) -> int {
+        return x < scaled_.w && y < scaled_.h ? scaled_.at(x, y) : 0;
+    };
+    for (int cy = 0; cy < gfx_rows_; ++cy) {
+        for (int cx = 0; cx < gfx_cols_; ++cx) {
+            uint32_t key;
+            char32_t glyph;
+            int fg, bg;
+            if (kind == GfxKind::HalfBlock) {
+                fg = px(cx, 2 * cy), bg = px(cx, 2 * cy + 1);
+                glyph = fg == bg ? U' ' : U'\u2580';
+                if (fg == bg) fg = 7;
+            } else if (kind == GfxKind::Braille) {
+                unsigned dots = 0;
+                std::array<int, 16> n{};
+                for (int k = 0; k < 8; ++k) {
+                    int v = px(2 * cx + k / 4, 4 * cy + k % 4);
+                    if (v) dots |= 1u << k, ++n[v];
+                }
+                fg = static_cast<int>(std::max_element(n.begin(), n.end()) - n.begin());
+                bg = 0;
+                glyph = dots ? braille(dots) : U' ';
+                if (!dots) fg = 7;
+            } else {
+                bg = px(cx, cy);
+                fg = 7;
+                glyph = U' ';
+            }
+            key = static_cast<uint32_t>(glyph) ^ static_cast<uint32_t>(fg) << 24 ^
+                  static_cast<uint32_t>(bg) << 28;
+            uint32_t& s = cell_shadow_[static_cast<std::size_t>(cy) * gfx_cols_ + cx];
+            if (s == key) continue;
+            s = key;
+            put_cell(gfx_oy_ + cy, gfx_ox_ + cx, glyph, fg, bg);
+        }
+    }
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TerminalFrontend::present_sixel(Pc& pc) {
+    if (!gfx_layout_valid_) {
+        cell_w_ = std::max(1, px_w_ / term_cols_);
+        cell_h_ = std::max(1, px_h_ / term_rows_);
+        // The last row stays free, so an image never makes the terminal scroll.
+        int area_w = term_cols_ * cell_w_, area_h = (term_rows_ - 1) * cell_h_;
+        int w = std::min({kGfxW, area_w, area_h * 4 / 3});
+        int h = w * 3 / 4;
+        scaled_.resize(w, h);
+        sent_.resize(w, h);
+        std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
+        src_copy_.clear();
+        // A clean screen for the picture (removes an earlier one of another size).
+        clearok(curscr, TRUE);
+        werase(stdscr);
+        curs_set(0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        gfx_layout_valid_ = true;
+        const char scrolling[] = "\x1b[?80l"; // images start at the cursor
+        write_all(STDOUT_FILENO, scrolling, sizeof scrolling - 1);
+    }
+    rescale(pc, src_copy_, scaled_);
+    std::string out;
+    int strips = (scaled_.h + cell_h_ - 1) / cell_h_;
+    for (int r = 0; r < strips; ++r) {
+        int y0 = r * cell_h_, y1 = std::min(scaled_.h, y0 + cell_h_);
+        int xmin = scaled_.w, xmax = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < scaled_.w; ++x)
+                if (scaled_.at(x, y) != sent_.at(x, y))
+                    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+        if (xmax < 0) continue;
+        int c0 = xmin / cell_w_, c1 = xmax / cell_w_;
+        int x0 = c0 * cell_w_, x1 = std::min(scaled_.w, (c1 + 1) * cell_w_);
+        out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c0 + 1) + "H";
+        append_sixel(out, scaled_, x0, y0, x1 - x0, y1 - y0);
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(&sent_.px[static_cast<std::size_t>(y) * sent_.w + x0],
+                        &scaled_.px[static_cast<std::size_t>(y) * scaled_.w + x0],
+                        static_cast<std::size_t>(x1 - x0));
+    }
+    if (out.empty()) return;
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, out.data(), out.size());
+    // ncurses no longer knows where the cursor is.
+    clearok(curscr, FALSE);
+}
+
+} // namespace plat::term

@@ -1,0 +1,121 @@
+// The text screen drawn with glyphs and colours, only the cells that changed.
+#include "platform/terminal/frontend.hpp"
+
+namespace plat::term {
+
+short TerminalFrontend::pair_for(int fg, int bg) {
+    if (colours_ == 0) return 0;
+    TermColour f = pc_colour(fg, colours_), b = pc_colour(bg, colours_);
+    if (colours_ < 16) fg = f.colour, bg = b.colour; // pairs by what the terminal can show
+    // Every pair is set explicitly: the terminal's own default colours may be anything.
+    short& p = pairs_[static_cast<std::size_t>(fg & 15)][static_cast<std::size_t>(bg & 15)];
+    if (p == 0 && next_pair_ < COLOR_PAIRS) {
+        if (init_pair(next_pair_, f.colour, b.colour) == OK) p = next_pair_++;
+    }
+    return p;
+}
+
+void TerminalFrontend::put_cell(int y, int x, char32_t glyph, int fg, int bg) {
+    if (y < 0 || x < 0 || y >= term_rows_ || x >= term_cols_) return;
+    attr_t a = A_NORMAL;
+    if (colours_ == 0) {
+        if (bg != 0) a |= A_REVERSE;
+    } else {
+        TermColour f = pc_colour(fg, colours_);
+        if (f.emph == TermColour::Emph::Bold) a |= A_BOLD;
+        if (f.emph == TermColour::Emph::Dim) a |= A_DIM;
+    }
+    wchar_t wc[2] = {static_cast<wchar_t>(glyph), 0};
+    cchar_t cc;
+    setcchar(&cc, wc, a, pair_for(fg, bg), nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+}
+
+void TerminalFrontend::redraw_all() {
+    clearok(curscr, TRUE);
+    shadow_.fill(0);
+    notice_rows_ = notice_cols_ = -1;
+    std::fill(cell_shadow_.begin(), cell_shadow_.end(), ~0u);
+    std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
+    src_copy_.clear();
+    gfx_layout_valid_ = false;
+    shown_version_ = UINT64_MAX;
+    shown_gfx_ = UINT64_MAX;
+    shown_status_ = UINT64_MAX;
+    redraw(); // the pacing loop presents everything again
+}
+
+void TerminalFrontend::present(Pc& pc) {
+    if (pc.rows != shown_rows_ || pc.graphics != shown_graphics_) {
+        check_size(pc);
+        redraw_all();
+        werase(stdscr);
+        if (pc.graphics && !shown_graphics_) {
+            // The text screen goes before the picture comes.
+            curs_set(0);
+            wnoutrefresh(stdscr);
+            doupdate();
+        }
+        shown_rows_ = pc.rows;
+        shown_graphics_ = pc.graphics;
+    }
+    if (pc.graphics)
+        present_graphics(pc);
+    else
+        present_text(pc);
+    shown_version_ = pc.screen_version;
+    shown_gfx_ = pc.gfx_version;
+}
+
+void TerminalFrontend::present_text(Pc& pc) {
+    // On a terminal a row short, a screen that writes its last row shows the notice until
+    // that row is blank again (or the terminal grows); the program runs on meanwhile.
+    if (!shows_whole_picture(pc, term_cols_, term_rows_)) {
+        if (!notice_ || notice_rows_ != term_rows_ || notice_cols_ != term_cols_)
+            draw_notice(kCols, pc.rows);
+        return;
+    }
+    if (notice_) {
+        notice_ = false;
+        werase(stdscr);
+        redraw_all();
+    }
+    bool on = blink_on();
+    for (int y = 0; y < pc.rows; ++y) {
+        for (int x = 0; x < kCols; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * kCols + x;
+            const Cell& c = pc.cells[i];
+            bool blink = c.attr & 0x80;
+            uint8_t ch = blink && !on ? ' ' : c.ch; // the off half of a blink shows the background
+            int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
+            uint32_t key =
+                ch | static_cast<uint32_t>(fg) << 8 | static_cast<uint32_t>(bg) << 12 | 1u << 16;
+            if (shadow_[i] == key) continue;
+            shadow_[i] = key;
+            put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, fg)), fg,
+                     bg);
+        }
+    }
+    // The program's status line, on the row below the PC's screen where the terminal has one.
+    if (pc.status_version != shown_status_ && term_rows_ > pc.rows) {
+        shown_status_ = pc.status_version;
+        for (int x = 0; x < kCols; ++x) {
+            auto ch = x < static_cast<int>(pc.status.size())
+                          ? static_cast<uint8_t>(pc.status[static_cast<std::size_t>(x)])
+                          : uint8_t{' '};
+            put_cell(pc.rows, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, 0)),
+                     0, 7);
+        }
+    }
+    if (pc.cursor_visible && pc.cy >= 1 && pc.cy <= std::min(pc.rows, term_rows_) && pc.cx >= 1 &&
+        pc.cx <= kCols) {
+        curs_set(1);
+        wmove(stdscr, pc.cy - 1, pc.cx - 1);
+    } else {
+        curs_set(0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+} // namespace plat::term

@@ -155,9 +155,9 @@ Repeticion repetir(std::string_view datos, std::string_view guion, uint64_t semi
     pc.session_seed = semilla;
     pc.set_speed(ks.speed.value_or(velocidad));
     pc.fe = &teclado;
-    teclado.programar(pc, ks.keys);
+    teclado.load(pc, ks.keys);
     // As the headless front-end, the run goes on for two seconds of keyless polls.
-    teclado.ocioso_max_ns = 2000 * kMs;
+    teclado.idle_ns = 2000 * kMs;
     Juego g(pc);
     try {
         ETAPAS(g);

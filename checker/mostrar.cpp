@@ -55,7 +55,7 @@ Repeticion mostrar(plat::Pc& pc, std::string_view datos, std::string_view guion)
     Archivos campana = campana_de(bytes);
     plat::Frontend* real = pc.fe;
     Guiado guiado(*real);
-    guiado.guion.programar(pc, ks.keys);
+    guiado.guion.load(pc, ks.keys);
     auto antes = pc.overlay;
     pc.overlay = &campana;
     pc.fe = &guiado;

@@ -116,10 +116,10 @@ Foto Motor::inicio(bool trampas, bool balas) const {
 }
 
 void Motor::tic() {
-    const std::size_t antes = teclado_.siguiente;
+    const std::size_t antes = teclado_.next;
     const bool sin_tecla = !pc_.key_waiting();
     DOS(g_);
-    if (!sin_tecla || antes != teclado_.siguiente || pc_.key_waiting()) {
+    if (!sin_tecla || antes != teclado_.next || pc_.key_waiting()) {
         previo_valido_ = repite_ = false;
         return;
     }
@@ -175,7 +175,7 @@ Fin Motor::mover(Foto& f, const Accion& a, uint64_t t, uint64_t& espera, bool ra
     std::vector<plat::ScriptKey> t_teclas{{t, a.k1}};
     uint64_t ultima = t;
     if (a.k2) t_teclas.push_back({ultima = t + kAgarre, a.k2});
-    teclado_.programar(pc_, std::move(t_teclas));
+    teclado_.load(pc_, std::move(t_teclas));
     bool hecho = false;
     uint64_t limite = 0;
     for (uint64_t n = 0; n < kPasos; ++n) {
@@ -193,12 +193,12 @@ Fin Motor::mover(Foto& f, const Accion& a, uint64_t t, uint64_t& espera, bool ra
         }
         tic();
         if (g_.F < 1) {
-            if (antes_de_tecla) *antes_de_tecla = teclado_.siguiente == 0;
+            if (antes_de_tecla) *antes_de_tecla = teclado_.next == 0;
             return Fin::Murio;
         }
         if (g_.X >= kCols) return Fin::Gano;
         if (prohibido()) return Fin::Prohibido;
-        if (!hecho && teclado_.entregadas() && !pc_.key_waiting()) {
+        if (!hecho && teclado_.all_in() && !pc_.key_waiting()) {
             hecho = true;
             espera =
                 std::max(kMinEspera, redondear_arriba(pc_.now_ns - ultima + kHolgura, 100 * kMs));
@@ -211,7 +211,7 @@ Fin Motor::mover(Foto& f, const Accion& a, uint64_t t, uint64_t& espera, bool ra
 bool Motor::jugar(const Foto& desde, const plat::KeyScript& guion, std::string& detalle,
                   uint64_t& gano, uint64_t hasta) {
     poner(desde);
-    teclado_.programar(pc_, guion.keys);
+    teclado_.load(pc_, guion.keys);
     uint64_t fin = guion.end_ns + hasta;
     for (uint64_t n = 0; n < 400000000; ++n) {
         if (repite_ && saltar(proxima_tecla(), fin) > 0) continue;

@@ -9,6 +9,7 @@
 
 #include "game/play/juego.hpp"
 #include "platform/headless/keyscript.hpp"
+#include "platform/headless/scripted_keys.hpp"
 
 namespace quimbaro::comprobador {
 
@@ -31,36 +32,10 @@ using Archivos = std::vector<std::pair<std::string, std::string_view>>;
 Archivos campana_de(std::string_view datos);
 
 // Keys at script times, let into the buffer at the first keyboard call or delay at or after
-// their time, as the headless front-end does. With a limit set, the run ends as the headless
+// their time, as the headless front-end does. With idle_ns set, the run ends as the headless
 // one does: once the keys are all in and polls have found none for that long, or when the
 // program waits for a key.
-struct Teclado final : plat::Frontend {
-    std::vector<plat::ScriptKey> teclas;
-    std::size_t siguiente = 0;
-    uint64_t ocioso_max_ns = UINT64_MAX;
-    uint64_t ocioso_ns = 0;
-    void on_time(plat::Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(plat::Pc& pc, plat::Wait w) override {
-        while (siguiente < teclas.size() && teclas[siguiente].t_ns <= pc.now_ns &&
-               pc.push_key(teclas[siguiente].key))
-            ++siguiente;
-        if (ocioso_max_ns == UINT64_MAX || !entregadas() || w != plat::Wait::KeyPoll) return;
-        if (pc.key_waiting()) {
-            ocioso_ns = 0;
-            return;
-        }
-        ocioso_ns += pc.cost_ns[static_cast<int>(plat::Call::KeyPressed)];
-        if (ocioso_ns >= ocioso_max_ns) throw plat::RunEnd{3};
-    }
-    void need_key(plat::Pc&) override { throw plat::RunEnd{3}; }
-    void programar(plat::Pc& pc, std::vector<plat::ScriptKey> t) {
-        pc.flush_keys();
-        teclas = std::move(t);
-        siguiente = 0;
-        ocioso_ns = 0;
-    }
-    bool entregadas() const { return siguiente == teclas.size(); }
-};
+using Teclado = plat::ScriptedKeys;
 
 // Keys of one move: the first, and a second one pressed while the vertical jump holds.
 struct Accion {
@@ -151,9 +126,7 @@ class Motor {
     // The repeated ticks that start before tope minus a poll and end by fin, taken at once;
     // how many.
     uint64_t saltar(uint64_t tope, uint64_t fin = UINT64_MAX);
-    uint64_t proxima_tecla() const {
-        return teclado_.entregadas() ? UINT64_MAX : teclado_.teclas[teclado_.siguiente].t_ns;
-    }
+    uint64_t proxima_tecla() const { return teclado_.next_time(); }
 };
 
 } // namespace quimbaro::comprobador

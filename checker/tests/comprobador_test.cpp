@@ -10,6 +10,7 @@
 #include "checker/motor.hpp"
 #include "checker/tests/patologicas.hpp"
 #include "platform/headless/keyscript.hpp"
+#include "platform/headless/scripted_keys.hpp"
 #include "stage/tests/dibujo.hpp"
 
 using namespace quimbaro::comprobador;
@@ -229,20 +230,12 @@ namespace {
 
 // A front-end that keeps a pace (it is called every 10 ms of emulated time) and has a
 // player typing keys at given times.
-struct Ritmo final : plat::Frontend {
-    std::vector<plat::ScriptKey> tecleadas;
-    std::size_t siguiente = 0;
+struct Ritmo final : plat::ScriptedKeys {
     int sincronias = 0;
     void on_time(plat::Pc& pc) override {
         ++sincronias;
         pc.next_sync_ns = pc.now_ns + 10 * kMs;
     }
-    void on_wait(plat::Pc& pc, plat::Wait) override {
-        while (siguiente < tecleadas.size() && tecleadas[siguiente].t_ns <= pc.now_ns &&
-               pc.push_key(tecleadas[siguiente].key))
-            ++siguiente;
-    }
-    void need_key(plat::Pc&) override { throw plat::RunEnd{3}; }
 };
 
 } // namespace
@@ -265,7 +258,7 @@ TEST(Mostrar, PlaysTheScriptInTheFrontEndsPace) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         Ritmo fe;
-        for (uint64_t t = 1000; t < 60000; t += 300) fe.tecleadas.push_back({t * kMs, c.tecla});
+        for (uint64_t t = 1000; t < 60000; t += 300) fe.add(c.tecla, t * kMs);
         plat::Pc pc;
         pc.fe = &fe;
         pc.next_sync_ns = 0;

@@ -3,7 +3,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "editor/editor.hpp"
+#include "platform/headless/scripted_keys.hpp"
 #include "platform/pc.hpp"
 #include "platform/scancodes.hpp"
 
@@ -96,29 +96,23 @@ inline std::string nombre_de_guion(std::string_view guion) {
 
 // Types queued keys as fast as the buffer takes them; when they run out, the next wait for a
 // key ends the run.
-struct Teclado : plat::Frontend {
-    std::deque<uint16_t> cola;
+struct Teclado : plat::ScriptedKeys {
     std::function<void(plat::Pc&)> en_delay; // called at every DELAY
     int delays = 0;
 
-    void poner(std::string_view guion) {
-        for (auto k : teclas(guion)) cola.push_back(k);
-    }
-    void llenar(plat::Pc& pc) {
-        while (!cola.empty() && pc.push_key(cola.front())) cola.pop_front();
-    }
-    void on_time(plat::Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(plat::Pc& pc, plat::Wait w) override {
-        if (w == plat::Wait::Delay) {
+    Teclado() {
+        idle_ns = 0;
+        at_wait = [this](plat::Pc& pc, plat::Wait w) {
+            if (w != plat::Wait::Delay) return;
             ++delays;
             if (en_delay) en_delay(pc);
-        }
-        llenar(pc);
-        if (w == plat::Wait::KeyPoll && !pc.key_waiting()) throw plat::RunEnd{3};
+        };
     }
-    void need_key(plat::Pc& pc) override {
-        llenar(pc);
-        if (!pc.key_waiting()) throw plat::RunEnd{3};
+    Teclado(const Teclado&) = delete;
+    Teclado& operator=(const Teclado&) = delete;
+
+    void poner(std::string_view guion) {
+        for (auto k : teclas(guion)) add(k);
     }
 };
 

@@ -122,11 +122,11 @@ TEST(Caida, BalaAMediaCaida) {
 TEST(Caida, DibujaLaFiguraFilaPorFila) {
     Banco b({".S.", ".T.", "...", "...", ".#."});
     std::vector<int> filas;
-    b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
         if (w == plat::Wait::Delay) filas.push_back(pc.cy);
     };
     b.jugar("-");
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     // Each 500 ms wait comes before the figure moves on: it is drawn where it stands.
     EXPECT_EQ(filas, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(b.figura(), (Punto{2, 4}));
@@ -140,11 +140,11 @@ TEST(Caida, PasoAlVacioEsperaAntesDeCaer) {
     b.jugar("6");
     uint64_t t = b.pc.now_ns;
     std::vector<uint64_t> esperas;
-    b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
         if (w == plat::Wait::Delay) esperas.push_back(pc.now_ns - t);
     };
     b.jugar("6");
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     // The drop's half second, then one pass of the fall with its own.
     ASSERT_EQ(esperas.size(), 2u);
     EXPECT_GE(esperas[1] - esperas[0], 500'000'000u);

@@ -21,6 +21,7 @@
 
 #include "game/play/juego.hpp"
 #include "platform/cp437.hpp"
+#include "platform/headless/scripted_keys.hpp"
 #include "platform/pc.hpp"
 #include "platform/scancodes.hpp"
 
@@ -30,33 +31,12 @@ using quimbaro::Juego;
 
 // Keys delivered into the buffer once emulated time reaches them; a full buffer lets them in
 // later. READKEY with nothing left ends the run; so do polls long after the last key.
-struct Teclado : plat::Frontend {
-    struct Tecla {
-        uint64_t t_ns;
-        uint16_t tecla;
-    };
-    std::vector<Tecla> cola;
-    std::size_t sig = 0;
-    uint64_t fin_ns = 0;                                   // time of the last key
-    uint64_t ocio_ns = 600'000'000'000ull;                 // polls this long after it end the run
-    std::function<void(plat::Pc&, plat::Wait)> al_esperar; // called at every wait
+struct Teclado : plat::ScriptedKeys {
+    uint64_t ocio_ns = 600'000'000'000ull; // polls this long after the last key end the run
 
-    void entregar(plat::Pc& pc) {
-        while (sig < cola.size() && cola[sig].t_ns <= pc.now_ns && pc.push_key(cola[sig].tecla))
-            ++sig;
-    }
-    void on_time(plat::Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(plat::Pc& pc, plat::Wait w) override {
-        entregar(pc);
-        if (al_esperar) al_esperar(pc, w);
-        if (w == plat::Wait::KeyPoll && sig >= cola.size() && !pc.key_waiting() &&
-            pc.now_ns > fin_ns + ocio_ns)
-            throw plat::RunEnd{2};
-    }
-    void need_key(plat::Pc& pc) override {
-        if (sig >= cola.size()) throw plat::RunEnd{3};
-        if (pc.now_ns < cola[sig].t_ns) pc.now_ns = cola[sig].t_ns;
-        entregar(pc);
+    Teclado() {
+        jump = true;
+        idle_code = 2;
     }
 
     // Script: keys separated by blanks; "wait:N" puts the next key N ms after the one before;
@@ -70,9 +50,9 @@ struct Teclado : plat::Frontend {
                 t += std::stoull(w.substr(5)) * 1'000'000ull;
                 continue;
             }
-            for (uint16_t k : teclas_de(w)) cola.push_back({t, k});
+            for (uint16_t k : teclas_de(w)) add(k, t);
         }
-        fin_ns = t;
+        deadline_ns = t + ocio_ns;
     }
 
     static std::vector<uint16_t> teclas_de(const std::string& w) {

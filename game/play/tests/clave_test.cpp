@@ -73,7 +73,7 @@ TEST(Clave, LoTecleadoYLaEtapaQueSigue) {
         EXPECT_EQ(b.g.AA, c.aa) << c.tecleado;
         EXPECT_EQ(b.g.X, 80) << c.tecleado;
         EXPECT_EQ(b.g.F, 1) << c.tecleado;
-        EXPECT_EQ(b.fe.sig, b.fe.cola.size()) << c.tecleado;
+        EXPECT_EQ(b.fe.next, b.fe.keys.size()) << c.tecleado;
         EXPECT_EQ(fila(b.pc, 1).substr(0, 19), "Tipee su password: ") << c.tecleado;
     }
 }
@@ -172,16 +172,16 @@ TEST_P(Carrera, TerminaComoDebe) {
     const auto& c = GetParam();
     Banco b(c.etapa);
     int lineas = 0;
-    b.fe.al_esperar = [&](plat::Pc&, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc&, plat::Wait w) {
         if (w == plat::Wait::LineInput && b.g.F < 0) ++lineas;
     };
     b.cargar(false);
     b.teclas(c.teclas);
     JUEGO(b.g);
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     EXPECT_EQ(b.g.F, c.F);
     EXPECT_EQ(lineas > 0, c.pantalla_de_muerte);
-    EXPECT_EQ(b.fe.sig, b.fe.cola.size());
+    EXPECT_EQ(b.fe.next, b.fe.keys.size());
 }
 
 std::string fila_hasta_80(std::string fin) {

@@ -35,7 +35,7 @@ TEST(Memoria, UnTickNoReserva) {
         long antes = g_reservas.load();
         b.ticks(c.ticks);
         EXPECT_EQ(g_reservas.load() - antes, 0) << c.nombre;
-        EXPECT_EQ(b.fe.sig, b.fe.cola.size()) << c.nombre;
+        EXPECT_EQ(b.fe.next, b.fe.keys.size()) << c.nombre;
     }
 }
 

@@ -85,7 +85,7 @@ TEST(PerdEspera, LoTecleadoNoSeVe) {
     EXPECT_EQ(b.pc.wy1, 1);
     EXPECT_EQ(b.pc.wx2, 80);
     EXPECT_EQ(b.pc.wy2, 25);
-    EXPECT_EQ(b.fe.sig, b.fe.cola.size()); // every key was read, Enter last
+    EXPECT_EQ(b.fe.next, b.fe.keys.size()); // every key was read, Enter last
 }
 
 } // namespace

@@ -50,7 +50,7 @@ struct Recorrido : testing::Test {
         fs::create_directories(dir);
         fs::current_path(dir);
         // The death screen reads its line in a one-cell window at (1, 3); play polls again.
-        fe.al_esperar = [this](plat::Pc& p, plat::Wait w) {
+        fe.at_wait = [this](plat::Pc& p, plat::Wait w) {
             if (w == plat::Wait::KeyPoll) en_pantalla_de_muerte = false;
             if (w != plat::Wait::LineInput || en_pantalla_de_muerte) return;
             if (p.wx1 == 1 && p.wy1 == 3 && p.wx2 == 1 && p.wy2 == 3) {
@@ -81,7 +81,7 @@ struct Recorrido : testing::Test {
     void jugar(const std::string& guion) {
         fe.guion(pc, guion);
         CAMPANA(g);
-        EXPECT_EQ(fe.sig, fe.cola.size()) << "keys left over";
+        EXPECT_EQ(fe.next, fe.keys.size()) << "keys left over";
     }
 };
 

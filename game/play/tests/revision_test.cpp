@@ -55,14 +55,14 @@ TEST_P(Esperas, DemorasYPasosDelTick) {
     Banco b(c.etapa, c.traje);
     b.pc.cost_ns.fill(0);
     int demoras = 0;
-    b.fe.al_esperar = [&](plat::Pc&, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc&, plat::Wait w) {
         if (w == plat::Wait::Delay) ++demoras;
     };
     const uint64_t t0 = b.pc.now_ns;
     const int32_t z0 = b.g.Z4;
     b.teclas(c.teclas);
     b.ticks(1);
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     EXPECT_EQ(demoras, c.demoras);
     EXPECT_EQ(b.pc.now_ns - t0, static_cast<uint64_t>(c.demoras) * 500'000'000u);
     EXPECT_EQ(b.g.Z4 - z0, c.pasos);
@@ -164,7 +164,7 @@ TEST(Dibujo, CadaPasadaDeLaCaida) {
     Banco b({".S.", ".T.", "...", "...", ".#."});
     colores(b);
     std::vector<Punto> vistos;
-    b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
         if (w != plat::Wait::Delay) return;
         const plat::Cell& c = pc.cell(b.g.X, b.g.Y);
         EXPECT_EQ(c.ch, 1) << b.g.Y;
@@ -176,7 +176,7 @@ TEST(Dibujo, CadaPasadaDeLaCaida) {
         vistos.push_back(b.figura());
     };
     b.jugar("-");
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     EXPECT_EQ(vistos, (std::vector<Punto>{{2, 1}, {2, 2}, {2, 3}}));
     EXPECT_EQ(b.attr(2, 4), atributo(b.g.CM, b.g.CF));
 }
@@ -195,13 +195,13 @@ TEST(Dibujo, PasoAlVacioSeVeAntesDeLaEspera) {
     for (auto& c : casos) {
         Banco b(c.etapa);
         bool primera = true, visto = false;
-        b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+        b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
             if (w != plat::Wait::Delay || !primera) return;
             primera = false;
             visto = b.figura() == c.caida && pc.cell(c.caida.x, c.caida.y).ch == 1;
         };
         b.jugar(c.tecla);
-        b.fe.al_esperar = nullptr;
+        b.fe.at_wait = nullptr;
         EXPECT_TRUE(visto) << c.tecla;
         EXPECT_EQ(b.g.F, -1) << c.tecla;
     }
@@ -231,7 +231,7 @@ TEST(Dibujo, Buceo) {
         if (pc.cx == 80 && pc.cy == 24) ++en_la_esquina;
     };
     bool visto_arriba = false;
-    espia.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+    espia.at_wait = [&](plat::Pc& pc, plat::Wait w) {
         // The dive's own wait is the last one, with the figure still above the water.
         if (w == plat::Wait::Delay)
             visto_arriba = pc.cell(2, 1).ch == 1 && pc.cell(2, 1).attr == atributo(14, 2);
@@ -239,7 +239,7 @@ TEST(Dibujo, Buceo) {
     const plat::Cell esquina = b.pc.cell(80, 24);
     b.jugar("-");
     espia.al_cobrar = nullptr;
-    espia.al_esperar = nullptr;
+    espia.at_wait = nullptr;
     EXPECT_TRUE(visto_arriba);
     EXPECT_EQ(en_la_esquina, 3000 + 6000 + 9000);
     EXPECT_EQ(b.pc.cell(80, 24), esquina);
@@ -282,13 +282,13 @@ TEST(Dibujo, BajadaTrasElSalto) {
     colores(b);
     Punto ultima{};
     bool visible = false;
-    b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
         if (w != plat::Wait::Delay) return;
         ultima = b.figura();
         visible = pc.cell(b.g.X, b.g.Y).ch == 1;
     };
     b.jugar("9");
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     EXPECT_EQ(ultima, (Punto{3, 2}));
     EXPECT_TRUE(visible);
     EXPECT_EQ(b.ch(3, 2), ' ');
@@ -349,7 +349,7 @@ TEST(PantallaDeMuerte, ColoresYVentana) {
         b.pc.TEXTCOLOR(cm);
         b.pc.TEXTBACKGROUND(3);
         std::vector<uint8_t> eco;
-        b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+        b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
             if (w != plat::Wait::LineInput) return;
             EXPECT_EQ(pc.wx1, 1);
             EXPECT_EQ(pc.wy1, 3);
@@ -364,7 +364,7 @@ TEST(PantallaDeMuerte, ColoresYVentana) {
         };
         b.teclas("xyz Enter");
         PERD(b.g);
-        b.fe.al_esperar = nullptr;
+        b.fe.at_wait = nullptr;
         // Seen before each key is taken: nothing yet, then each typed character in turn.
         EXPECT_EQ(eco, (std::vector<uint8_t>{' ', 'x', 'y', 'z'})) << cm;
         for (int y = 1; y <= 2; ++y)

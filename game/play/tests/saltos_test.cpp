@@ -193,13 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Saltos, VerticalSeVeArriba) {
     Banco b({"...", ".S.", "###"});
     int pasadas_arriba = 0;
-    b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
         if (w == plat::Wait::Delay && b.g.Y == 1 && pc.cell(2, 1).ch == 1 &&
             pc.cell(2, 2).ch == ' ')
             ++pasadas_arriba;
     };
     b.jugar("8");
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     EXPECT_EQ(pasadas_arriba, 6);
     EXPECT_EQ(b.figura(), (Punto{2, 2}));
     EXPECT_EQ(b.ch(2, 2), 1);
@@ -220,11 +220,11 @@ TEST(Saltos, TrasAgarrarSigueTrepando) {
 TEST(Saltos, AdelanteDibujaCadaPaso) {
     Banco b({"......", "S.....", "######"});
     std::vector<Punto> vistos;
-    b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+    b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
         if (w == plat::Wait::Delay && pc.cell(b.g.X, b.g.Y).ch == 1) vistos.push_back(b.figura());
     };
     b.jugar("9");
-    b.fe.al_esperar = nullptr;
+    b.fe.at_wait = nullptr;
     EXPECT_EQ(vistos, (std::vector<Punto>{{2, 1}, {3, 1}, {4, 1}}));
     EXPECT_EQ(b.figura(), (Punto{5, 2}));
     for (int x = 2; x <= 4; ++x) EXPECT_EQ(b.ch(x, 1), ' ') << x;
@@ -247,13 +247,13 @@ TEST(Saltos, ElSueloDelSaltoVerticalQuedaEnBlanco) {
         Banco b(c.etapa);
         int demoras = 0;
         int con_fantasma = 0;
-        b.fe.al_esperar = [&](plat::Pc& pc, plat::Wait w) {
+        b.fe.at_wait = [&](plat::Pc& pc, plat::Wait w) {
             if (w != plat::Wait::Delay || ++demoras <= 6) return;
             if (pc.cell(2, 2).ch == 1 && b.figura() != Punto{2, 2}) ++con_fantasma;
         };
         b.teclas(c.teclas);
         b.ticks(1);
-        b.fe.al_esperar = nullptr;
+        b.fe.at_wait = nullptr;
         EXPECT_GT(demoras, 6) << c.nombre;
         EXPECT_EQ(con_fantasma, 0) << c.nombre;
     }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "game/shell/campana.hpp"
+#include "platform/headless/scripted_keys.hpp"
 
 using namespace quimbaro;
 namespace fs = std::filesystem;
@@ -12,23 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Hands over one key whenever the program looks for one; gives up after a long idle spell.
-struct Teclas : plat::Frontend {
-    std::deque<uint16_t> pendientes;
-    long sin_tecla = 0;
-    void on_time(plat::Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(plat::Pc& pc, plat::Wait) override {
-        if (pc.key_waiting()) return;
-        if (!pendientes.empty()) {
-            pc.push_key(pendientes.front());
-            pendientes.pop_front();
-        } else if (++sin_tecla > 1000000) {
-            throw plat::RunEnd{3};
-        }
-    }
-    void need_key(plat::Pc& pc) override {
-        on_wait(pc, plat::Wait::ReadKey);
-        if (!pc.key_waiting()) throw plat::RunEnd{3};
-    }
+struct Teclas : plat::ScriptedKeys {
+    Teclas() { one_at_a_time = true; }
 };
 
 std::string etapa_con(char primera) {
@@ -50,13 +35,14 @@ struct CampanaTest : ::testing::Test {
     fs::path dir, prev;
     CampanaTest() {
         pc.fe = &fe;
+        fe.idle_ns = 1000000 * pc.cost_ns[static_cast<int>(plat::Call::KeyPressed)];
         prev = fs::current_path();
         dir = fs::temp_directory_path() /
               ("campana_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         fs::current_path(dir);
-        fe.pendientes = {27};
+        fe.add(27);
     }
     ~CampanaTest() override {
         fs::current_path(prev);
@@ -120,7 +106,7 @@ TEST_F(CampanaTest, CountIsRoundedAndLimited) {
         archivo("etapa1.dat", c.cuenta);
         archivo("e1.pas", etapa_con('2'));
         Juego j(pc);
-        fe.pendientes = {27};
+        fe.add(27);
         CAMPANA(j);
         EXPECT_EQ(j.N, c.n) << c.cuenta;
         EXPECT_EQ(j.P[1], "e1.pas") << c.cuenta; // stage 1 is played in every case

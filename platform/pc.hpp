@@ -2,8 +2,11 @@
 // keyboard queue of PC key codes, an emulated clock, a 640 x 480 16-colour pixel screen,
 // text files in the current folder, program start and random numbers.
 //
-// Everything above platform/ talks to the machine only through Pc; a Frontend presents it
-// (headless for tests, a terminal for players) and feeds it keys and real time.
+// Everything above platform/ talks to the machine only through Pc; a Frontend
+// (platform/frontend.hpp) presents it (headless for tests, a terminal for players) and feeds
+// it keys and real time. The machine's parts are defined in platform/pc/, a file for each:
+// console (text screen and line input), keyboard, graphics, files, program (external
+// programs), random, number (parsing), clock (start and speed) and costs (the cost table).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -13,58 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/frontend.hpp"
+#include "platform/pc/costs.hpp"
+
 namespace plat {
-
-struct Pc;
-
-// Thrown by a front-end to stop the program (the script ran out, the player broke off).
-struct RunEnd {
-    int code;
-};
-
-enum class Wait : uint8_t { KeyPoll, ReadKey, LineInput, Delay };
-
-struct Frontend {
-    virtual ~Frontend() = default;
-    // Once, before the program's first call.
-    virtual void attach(Pc&) {}
-    // When emulated time reaches pc.next_sync_ns; must move next_sync_ns on.
-    virtual void on_time(Pc& pc) = 0;
-    // At every keyboard call and DELAY, after its cost has been charged. After a KeyPoll,
-    // a key must be in the buffer if one is due.
-    virtual void on_wait(Pc& pc, Wait w) = 0;
-    // READKEY or line input found the buffer empty: deliver at least one key or throw RunEnd.
-    virtual void need_key(Pc& pc) = 0;
-    // Start an external program and wait for it; no shell is involved.
-    virtual void run_program(Pc& pc, const std::string& path, const std::vector<std::string>& args);
-    // The program ends normally or by RunEnd; code is its exit code. Returns the exit code.
-    virtual int finish(Pc&, int code) { return code; }
-};
-
-// Kinds of platform call, each with its own cost in emulated time (see kCallCostNs).
-enum class Call : uint8_t {
-    KeyPressed,
-    ReadKey,
-    GotoXY,
-    WhereXY,
-    TextColor,
-    TextBackground,
-    ClrScr,
-    Window,
-    WriteChar,
-    LineEnd,
-    TextMode,
-    FileOp,
-    FileChar,
-    InitGraph,
-    CloseGraph,
-    SetColor,
-    PutPixel,
-    Line,
-    Circle,
-    Exec,
-    Count
-};
 
 struct Cell {
     uint8_t ch = ' ';
@@ -192,7 +147,7 @@ struct Pc {
     const std::string& READLN(std::size_t max = 255);
     std::string line;
 
-    // ---- text beside the screen (status.cpp) ----
+    // ---- text beside the screen (pc/status.cpp) ----
     // A status line and a title that the program shows outside the PC's screen, where a
     // front-end has room for them (CP437, empty for none; the PC's own screen never shows
     // them). Setting them bumps status_version and screen_version when they change.
@@ -272,9 +227,6 @@ struct Pc {
     Pc();
 };
 
-// Costs of the platform calls in emulated nanoseconds at speed 100 %.
-extern const std::array<uint64_t, static_cast<int>(Call::Count)> kCallCostNs;
-
 // Screen text of one row (CP437 bytes), for tests.
 std::string row_text(const Pc& pc, int y);
 
@@ -282,13 +234,4 @@ std::string row_text(const Pc& pc, int y);
 // word converted (sign, digits, fraction, exponent); anything else reads as 0.
 double parse_number(std::string_view s);
 
-} // namespace plat
-
-namespace plat {
-// A front-end with no keys and no presentation: READKEY with an empty buffer ends the run.
-struct NullFrontend : Frontend {
-    void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(Pc&, Wait) override {}
-    void need_key(Pc&) override { throw RunEnd{3}; }
-};
 } // namespace plat

@@ -29,7 +29,8 @@ std::vector<std::string_view> partes(Entrada data, std::size_t max);
 // Keys from fuzz bytes, handed over whenever the program looks for one: 0xFF is a poll that
 // finds no key, 0x00 and the next byte an extended key, any other byte that character. When
 // the bytes run out, polls find nothing and a wait for a key ends the run; so does a run
-// that has made more platform waits than its budget.
+// that has made more platform waits than its budget. Not plat::ScriptedKeys: the input, not
+// a clock, decides each wait, and the budget counts waits.
 struct Teclas : plat::Frontend {
     std::string_view bytes;
     std::size_t pos = 0;

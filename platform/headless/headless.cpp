@@ -4,14 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "platform/headless/snapshot.hpp"
-
-extern char** environ;
 
 namespace plat {
 
@@ -28,6 +23,8 @@ HeadlessConfig HeadlessConfig::from(const Options& o) {
 
 namespace {
 
+// Lets keys in as plat::ScriptedKeys does, but its own: a wait for a key also takes the
+// snapshots due before it, and the idle end waits for the script's last wait.
 class Headless final : public Frontend {
   public:
     Headless(KeyScript script, HeadlessConfig config)
@@ -94,22 +91,7 @@ class Headless final : public Frontend {
 
     void run_program(Pc&, const std::string& path, const std::vector<std::string>& args) override {
         // Nothing of a started program may reach the snapshots or wait for a keyboard.
-        std::vector<std::string> copy = args;
-        std::string p = path;
-        std::vector<char*> argv{p.data()};
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        if (posix_spawn_file_actions_init(&fa) != 0) return;
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid;
-        int rc = posix_spawn(&pid, p.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) return;
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        start_program(path, args, true);
     }
 
     int finish(Pc& pc, int code) override {

@@ -22,7 +22,25 @@ void ScriptedKeys::deliver(Pc& pc) {
     while (next < keys.size() && keys[next].t_ns <= now && pc.push_key(keys[next].key)) ++next;
 }
 
+void ScriptedKeys::deliver_group(Pc& pc) {
+    pc.push_key(keys[next++].key);
+    while (next < keys.size() && keys[next].t_ns == 0) pc.push_key(keys[next++].key);
+    idle_sum_ns_ = 0;
+}
+
 void ScriptedKeys::on_wait(Pc& pc, Wait w) {
+    if (by_polls) {
+        if (w == Wait::KeyPoll && !pc.key_waiting()) {
+            ++idle_sum_ns_;
+            if (next < keys.size()) {
+                if (idle_sum_ns_ >= keys[next].t_ns) deliver_group(pc);
+            } else if (idle_sum_ns_ > idle_ns) {
+                throw RunEnd{idle_code};
+            }
+        }
+        if (at_wait) at_wait(pc, w);
+        return;
+    }
     if (!at_read_only) deliver(pc);
     if (at_wait) at_wait(pc, w);
     if (w != Wait::KeyPoll || next < keys.size()) return;
@@ -35,6 +53,11 @@ void ScriptedKeys::on_wait(Pc& pc, Wait w) {
 }
 
 void ScriptedKeys::need_key(Pc& pc) {
+    if (by_polls) {
+        if (next == keys.size()) throw RunEnd{end_code};
+        deliver_group(pc);
+        return;
+    }
     if (jump && next < keys.size() && keys[next].t_ns > pc.now_ns)
         pc.advance(keys[next].t_ns - pc.now_ns);
     deliver(pc);

@@ -21,6 +21,12 @@ struct ScriptedKeys : Frontend {
     bool one_at_a_time = false; // a key only into an empty buffer
     bool at_read_only = false;  // keys come only when the program waits for one, never at polls
     bool jump = false;          // a wait for a key moves emulated time on to the next key
+    // With by_polls, t_ns counts polls, not time, for a test that times keys by the program's
+    // own keyless polls, whatever they cost: a key with t_ns > 0 starts a group that comes at
+    // the t_ns-th poll finding the buffer empty since the group before came, or when the
+    // program waits for a key; the keys after it with t_ns == 0 come with it (beyond what the
+    // buffer holds they are lost, as keys typed ahead are). idle_ns then counts such polls too.
+    bool by_polls = false;
 
     // How the run ends. A wait for a key that finds none due throws RunEnd{end_code}. Once
     // every key is in, a poll that finds the buffer empty throws RunEnd{idle_code} when such
@@ -49,8 +55,9 @@ struct ScriptedKeys : Frontend {
     void need_key(Pc& pc) override;
 
   private:
-    uint64_t idle_sum_ns_ = 0;
+    uint64_t idle_sum_ns_ = 0; // with by_polls, keyless polls since the last group came
     void deliver(Pc& pc);
+    void deliver_group(Pc& pc);
 };
 
 } // namespace plat

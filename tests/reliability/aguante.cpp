@@ -63,7 +63,8 @@ std::string etapa() {
 }
 
 // Random keys: now and then a game key at a poll, any key when one is waited for, Enter
-// soon in a line. Once in a while a long pause with no key, so the screensaver runs.
+// soon in a line. Once in a while a long pause with no key, so the screensaver runs. Drawn
+// at each wait as it comes, not a script, so not plat::ScriptedKeys.
 struct Azar : plat::Frontend {
     uint64_t estado;
     long ocio = 0;      // polls left without a key

@@ -125,7 +125,7 @@ TEST_F(ColoresTest, DAtTheFirstPromptIsTheComputersChoiceShownUntilEnter) {
     plat::Cell antes_de_enter;
     fe.al_entregar = [&](plat::Pc& p) { antes_de_enter = p.cell(1, 10); };
     quimbaro::VER(g);
-    EXPECT_TRUE(fe.grupos.empty());
+    EXPECT_TRUE(fe.all_in());
     EXPECT_FALSE(pc.key_waiting());
     const struct {
         std::string_view texto;

@@ -186,7 +186,7 @@ TEST_P(PasadaTest, LastKeyOfPassTwoIsTheFramesKey) {
     quimbaro::ANDAR(g);
     EXPECT_EQ(g.G, p.g);
     EXPECT_EQ(pc.key_count, p.quedan);
-    EXPECT_TRUE(fe.grupos.empty());
+    EXPECT_TRUE(fe.all_in());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +207,7 @@ TEST_F(IntroTest, IntroEndsOnASpaceAndLeavesTextModeWithGASpace) {
     quimbaro::INTRO(g);
     EXPECT_FALSE(pc.graphics);
     EXPECT_EQ(g.G, ' ');
-    EXPECT_EQ(fe.grupos.size(), 1u); // the second frame ended on the first space
+    EXPECT_EQ(fe.pendientes(), 1u); // the second frame ended on the first space
 }
 
 TEST_F(IntroTest, WithoutAKeyTheFirstFrameStays) {

@@ -74,7 +74,7 @@ TEST_P(ArranqueTest, StartUpReachesStageOneDrawnInTheChosenColours) {
     ASSERT_EQ(fe.programas.size(), 1u);
     EXPECT_FALSE(grafico);
     EXPECT_EQ(fila1, std::string(80, ' '));
-    EXPECT_TRUE(fe.grupos.empty());
+    EXPECT_TRUE(fe.all_in());
 
     if (!a.colores.empty()) {
         EXPECT_EQ(a.colores, (std::vector<int>{g.CF, g.CM, g.CP, g.CA}));

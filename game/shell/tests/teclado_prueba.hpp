@@ -1,9 +1,10 @@
 // A front-end for tests: keys come in groups, each group when the program waits for a key
-// (a read with an empty buffer) or after a given number of polls that found no key.
+// (a read with an empty buffer) or after a given number of polls that found no key, whatever
+// those polls cost in emulated time.
 #pragma once
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,51 +14,50 @@
 #include <utility>
 #include <vector>
 
+#include "platform/headless/scripted_keys.hpp"
 #include "platform/pc.hpp"
 
 namespace prueba {
 
-struct TecladoPrueba : plat::Frontend {
+struct TecladoPrueba : plat::ScriptedKeys {
     static constexpr long kAlLeer = LONG_MAX; // the group waits for a read
 
-    struct Grupo {
-        std::vector<uint16_t> teclas;
-        long sondeos; // empty polls since the last group after which this one arrives
-    };
-    std::deque<Grupo> grupos;
-    long vacios = 0;          // empty polls since the last group came
-    long limite = 20'000'000; // empty polls with nothing left to give: the program is stuck
-    bool ejecutar = false;    // start external programs for real
+    bool ejecutar = false; // start external programs for real
     std::vector<std::pair<std::string, std::vector<std::string>>> programas;
-    std::function<void(plat::Pc&)> al_entregar; // just before a group comes
+    std::function<void(plat::Pc&)> al_entregar; // at the wait a group comes, before it is read
     std::function<void(plat::Pc&)> al_ejecutar; // when an external program is started
 
-    explicit TecladoPrueba(plat::Pc& pc) { pc.fe = this; }
+    explicit TecladoPrueba(plat::Pc& pc) {
+        pc.fe = this;
+        by_polls = true;
+        idle_ns = 20'000'000; // empty polls with nothing left to give: the program is stuck
+        idle_code = 4;
+        at_wait = [this](plat::Pc& p, plat::Wait) { avisar(p); };
+    }
+    TecladoPrueba(const TecladoPrueba&) = delete;
+    TecladoPrueba& operator=(const TecladoPrueba&) = delete;
 
-    // Queues a group: each character of s is a key; extended keys go through ext.
+    // Queues a group after that many empty polls: each character of s is a key; extended
+    // keys go through luego_ext.
     TecladoPrueba& luego(std::string_view s, long sondeos = kAlLeer) {
-        Grupo gr{{}, sondeos};
-        for (char c : s) gr.teclas.push_back(static_cast<uint8_t>(c));
-        grupos.push_back(std::move(gr));
+        uint64_t t = primera(sondeos);
+        for (char c : s) add(static_cast<uint8_t>(c), std::exchange(t, 0));
         return *this;
     }
     TecladoPrueba& luego_ext(uint8_t scan, long sondeos = kAlLeer) {
-        grupos.push_back({{static_cast<uint16_t>(plat::kExtended | scan)}, sondeos});
+        add(static_cast<uint16_t>(plat::kExtended | scan), primera(sondeos));
         return *this;
     }
-
-    void on_time(plat::Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(plat::Pc& pc, plat::Wait w) override {
-        if (w != plat::Wait::KeyPoll || pc.key_waiting()) return;
-        ++vacios;
-        if (!grupos.empty() && vacios >= grupos.front().sondeos)
-            entregar(pc);
-        else if (grupos.empty() && vacios > limite)
-            throw plat::RunEnd{4};
+    // The groups still to come.
+    std::size_t pendientes() const {
+        std::size_t n = 0;
+        for (std::size_t i = next; i < keys.size(); ++i) n += keys[i].t_ns != 0;
+        return n;
     }
+
     void need_key(plat::Pc& pc) override {
-        if (grupos.empty()) throw plat::RunEnd{3};
-        entregar(pc);
+        plat::ScriptedKeys::need_key(pc);
+        avisar(pc);
     }
     void run_program(plat::Pc& pc, const std::string& path,
                      const std::vector<std::string>& args) override {
@@ -67,11 +67,15 @@ struct TecladoPrueba : plat::Frontend {
     }
 
   private:
-    void entregar(plat::Pc& pc) {
+    std::size_t avisadas_ = 0;
+    // A group that waits for a read, or its first poll: 0 and 1 alike mean the next poll.
+    static uint64_t primera(long sondeos) {
+        return sondeos == kAlLeer ? UINT64_MAX : static_cast<uint64_t>(std::max(sondeos, 1L));
+    }
+    void avisar(plat::Pc& pc) {
+        if (next == avisadas_) return;
+        avisadas_ = next;
         if (al_entregar) al_entregar(pc);
-        for (uint16_t k : grupos.front().teclas) pc.push_key(k);
-        grupos.pop_front();
-        vacios = 0;
     }
 };
 

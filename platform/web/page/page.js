@@ -572,7 +572,7 @@
   // ---------------------------------------------------------------- the editor's storage
 
   // The stages live in IndexedDB. A save writes a temporary file and renames it over the
-  // stage (platform/pc.cpp); only a rename is written through, in one transaction, so a
+  // stage (platform/pc/files.cpp); only a rename is written through, in one transaction, so a
   // reload in the middle of a save finds the old stage.
   var syncing = false, again = false;
   function persist() {

@@ -18,6 +18,7 @@
 #include "platform/realtime/session.hpp"
 #include "platform/render/font_file.hpp"
 #include "platform/render/render.hpp"
+#include "platform/window/cells.hpp"
 #include "platform/window/display.hpp"
 #include "platform/window/icon.hpp"
 #include "platform/window/keys.hpp"
@@ -74,6 +75,7 @@ class WindowFrontend final : public PacedFrontend {
     Look window_look();
     void present(Pc& pc);
     bool present_changed_pixels(Pc& pc, Look look);
+    bool present_changed_cells(Pc& pc, Look look);
     void frame_shown(Pc& pc, Look look);
     bool layout(int src_w, int src_h);
     void dump_frame(int w, int h);
@@ -324,7 +326,7 @@ void WindowFrontend::present(Pc& pc) {
                       pc.cy >= 1 && pc.cy <= pc.rows;
     Look look = window_look();
     if (strip_.room_changed(pc, window_)) repaint_ = true, layout_valid_ = false;
-    if (present_changed_pixels(pc, look)) return;
+    if (present_changed_pixels(pc, look) || present_changed_cells(pc, look)) return;
     // A text screen of the same size is drawn again only in its rows that changed, blink or
     // hold the cursor: a ball's step or the cursor's blink is one row.
     bool rows_only =
@@ -428,6 +430,66 @@ bool WindowFrontend::present_changed_pixels(Pc& pc, Look look) {
         if (ox1 <= ox0 || oy1 <= oy0) continue;
         win::scale_rect(argb_.data(), kGfxW, cols_, rows_, scaled_.data(), place_.w, ox0, ox1, oy0,
                         oy1);
+        SDL_Rect part{ox0, oy0, ox1 - ox0, oy1 - oy0};
+        SDL_Rect& to = sent[static_cast<std::size_t>(n++)];
+        to = {place_.x + ox0, place_.y + oy0, part.w, part.h};
+        SDL_BlitSurface(from, &part, surface_, &to);
+    }
+    SDL_FreeSurface(from);
+    if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    frame_shown(pc, look);
+    return true;
+}
+
+// The text screen shown already, drawn again only in the cells that look different (a
+// cursor's blink is one cell, a text blink its blinking cells) and only those sent to the
+// display; false when the frame must be drawn by rows or whole.
+bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
+    int rows = std::clamp(pc.rows, 1, kMaxRows);
+    const Font& font = rows > 25 ? fonts_.text50 : fonts_.text25;
+    if (repaint_ || pc.graphics || shown_graphics_ || pc.rows != shown_rows_ || !surface_ ||
+        !layout_valid_ || prev_.width != kCols * font.width || prev_.height != rows * font.height ||
+        axes_src_w_ != prev_.width || axes_src_h_ != prev_.height ||
+        argb_.size() != prev_.pixels.size())
+        return false;
+    const win::TextFrame was{
+        shown_cells_.data(), rows,     shown_look_.blink_on, shown_cursor_ && shown_look_.cursor_on,
+        shown_cx_,           shown_cy_};
+    const win::TextFrame now{
+        pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
+    const win::RowSpans spans = win::changed_cells(was, now);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), place_.w, place_.h, 32,
+                                                           place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!from) return false;
+    std::array<SDL_Rect, kMaxRows> sent{};
+    int n = 0;
+    for (int r = 1; r <= rows;) {
+        const win::CellSpan s = spans[static_cast<std::size_t>(r)];
+        if (s.c1 <= s.c0) {
+            ++r;
+            continue;
+        }
+        // Rows below with the same span go in the same rectangle (a column of blinking text).
+        int end = r + 1;
+        while (end <= rows && spans[static_cast<std::size_t>(end)].c0 == s.c0 &&
+               spans[static_cast<std::size_t>(end)].c1 == s.c1)
+            ++end;
+        render_rows(pc, fonts_, look, prev_, r, end);
+        const int x0 = s.c0 * font.width, x1 = s.c1 * font.width;
+        const int y0 = (r - 1) * font.height, y1 = (end - 1) * font.height;
+        for (int y = y0; y < y1; ++y)
+            for (std::size_t
+                     at = static_cast<std::size_t>(y) * static_cast<std::size_t>(prev_.width),
+                     x = at + static_cast<std::size_t>(x0), e = at + static_cast<std::size_t>(x1);
+                 x < e; ++x)
+                argb_[x] = lut_[prev_.pixels[x] & 15];
+        r = end;
+        int ox0, ox1, oy0, oy1;
+        win::rows_reached(cols_, x0, x1, ox0, ox1);
+        win::rows_reached(rows_, y0, y1, oy0, oy1);
+        if (ox1 <= ox0 || oy1 <= oy0) continue;
+        win::scale_rect(argb_.data(), prev_.width, cols_, rows_, scaled_.data(), place_.w, ox0, ox1,
+                        oy0, oy1);
         SDL_Rect part{ox0, oy0, ox1 - ox0, oy1 - oy0};
         SDL_Rect& to = sent[static_cast<std::size_t>(n++)];
         to = {place_.x + ox0, place_.y + oy0, part.w, part.h};

@@ -1,0 +1,35 @@
+#include "platform/window/cells.hpp"
+
+#include <algorithm>
+
+namespace plat::win {
+
+RowSpans changed_cells(const TextFrame& was, const TextFrame& now) {
+    RowSpans spans{};
+    int rows = std::clamp(now.rows, 0, kMaxRows);
+    auto mark = [&](int row, int col) {
+        CellSpan& s = spans[static_cast<std::size_t>(row)];
+        if (s.c1 == s.c0)
+            s = {col, col + 1};
+        else
+            s = {std::min(s.c0, col), std::max(s.c1, col + 1)};
+    };
+    bool blink = was.blink_on != now.blink_on;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            auto at = static_cast<std::size_t>(r - 1) * kCols + static_cast<std::size_t>(c);
+            const Cell& a = was.cells[at];
+            const Cell& b = now.cells[at];
+            if (!(a == b) || (blink && (b.attr & 0x80))) mark(r, c);
+        }
+    auto on_screen = [&](const TextFrame& f) {
+        return f.cursor && f.cx >= 1 && f.cx <= kCols && f.cy >= 1 && f.cy <= rows;
+    };
+    bool same_place = was.cx == now.cx && was.cy == now.cy;
+    bool a = on_screen(was), b = on_screen(now);
+    if (a && (!b || !same_place)) mark(was.cy, was.cx - 1);
+    if (b && (!a || !same_place)) mark(now.cy, now.cx - 1);
+    return spans;
+}
+
+} // namespace plat::win

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "platform/window/cells.hpp"
+
+namespace {
+
+using plat::Cell;
+using plat::kCols;
+using plat::win::changed_cells;
+using plat::win::RowSpans;
+using plat::win::TextFrame;
+
+constexpr int kRows = 25;
+using Screen = std::array<Cell, kCols * kRows>;
+
+Cell& at(Screen& s, int col, int row) {
+    return s[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+}
+
+std::string spans_text(const RowSpans& s) {
+    std::string t;
+    for (int r = 1; r <= kRows; ++r)
+        if (s[static_cast<std::size_t>(r)].c1 > s[static_cast<std::size_t>(r)].c0)
+            t += std::to_string(r) + ":" + std::to_string(s[static_cast<std::size_t>(r)].c0) + "-" +
+                 std::to_string(s[static_cast<std::size_t>(r)].c1) + " ";
+    return t;
+}
+
+// A screen with a blinking word on row 3 (columns 11..13) and a glyph on row 10.
+Screen base() {
+    Screen s{};
+    for (int c = 11; c <= 13; ++c) at(s, c, 3) = {'A', 0x8E};
+    at(s, 40, 10) = {'X', 0x07};
+    return s;
+}
+
+TEST(WindowCells, OnlyTheCellsThatLookDifferentAreDrawnAgain) {
+    const Screen a = base();
+    Screen moved = base();
+    at(moved, 5, 20) = {'Y', 0x07};
+    at(moved, 70, 20) = {'Z', 0x07};
+    Screen recoloured = base();
+    at(recoloured, 40, 10).attr = 0x1F;
+    struct Case {
+        const char* what;
+        const Screen& now;
+        bool blink_was, blink_now;
+        bool cur_was, cur_now;
+        int cx_was, cy_was, cx_now, cy_now;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"nothing", a, true, true, true, true, 1, 1, 1, 1, ""},
+        {"the cursor's phase", a, true, true, true, false, 7, 4, 7, 4, "4:6-7 "},
+        {"the cursor appears", a, true, true, false, true, 7, 4, 7, 4, "4:6-7 "},
+        {"the cursor moves", a, true, true, true, true, 7, 4, 9, 5, "4:6-7 5:8-9 "},
+        {"a hidden cursor moves", a, true, true, false, false, 7, 4, 9, 5, ""},
+        {"a cursor off the screen", a, true, true, false, true, 81, 4, 81, 4, ""},
+        {"the blink's phase", a, true, false, false, false, 1, 1, 1, 1, "3:10-13 "},
+        {"two glyphs on a row", moved, true, true, false, false, 1, 1, 1, 1, "20:4-70 "},
+        {"a new colour", recoloured, true, true, false, false, 1, 1, 1, 1, "10:39-40 "},
+    };
+    for (const Case& c : cases) {
+        TextFrame was{a.data(), kRows, c.blink_was, c.cur_was, c.cx_was, c.cy_was};
+        TextFrame now{c.now.data(), kRows, c.blink_now, c.cur_now, c.cx_now, c.cy_now};
+        EXPECT_EQ(spans_text(changed_cells(was, now)), c.want) << c.what;
+    }
+}
+
+} // namespace

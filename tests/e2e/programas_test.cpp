@@ -10,51 +10,15 @@
 
 #include "platform/cp437.hpp"
 
+#include "tests/e2e/apoyo.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Salida {
-    int codigo;
-    std::string texto;
-};
-
-Salida ejecutar(const std::string& orden) {
-    Salida s{-1, ""};
-    FILE* p = ::popen((orden + " 2>&1").c_str(), "r");
-    if (!p) return s;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) s.texto.append(buf.data(), n);
-    int st = ::pclose(p);
-    s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return s;
-}
-
-struct Carpeta {
-    fs::path dir, prev;
-    Carpeta() {
-        prev = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("e2e_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    ~Carpeta() {
-        fs::current_path(prev);
-        fs::remove_all(dir);
-    }
-    void archivo(const std::string& nombre, const std::string& bytes) {
-        std::ofstream(nombre, std::ios::binary) << bytes;
-    }
-    std::string leer(const std::string& nombre) {
-        std::ifstream f(nombre, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-};
+using e2e::Carpeta;
+using e2e::ejecutar;
+using e2e::Salida;
 
 // Rows and attribute lines of the last text snapshot in a headless output.
 struct Pantalla {

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "platform/headless/keyscript.hpp"
-#include "platform/realtime/record.hpp"
 #include "platform/pc.hpp"
+#include "platform/realtime/record.hpp"
 
 namespace {
 

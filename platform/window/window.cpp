@@ -76,6 +76,7 @@ class WindowFrontend final : public PacedFrontend {
     void present(Pc& pc);
     bool present_changed_pixels(Pc& pc, Look look);
     bool present_changed_cells(Pc& pc, Look look);
+    bool blit_part(SDL_Surface* from, int x0, int x1, int y0, int y1, SDL_Rect& to);
     void frame_shown(Pc& pc, Look look);
     bool layout(int src_w, int src_h);
     void dump_frame(int w, int h);
@@ -403,6 +404,29 @@ void WindowFrontend::present(Pc& pc) {
     frame_shown(pc, look);
 }
 
+// One rectangle of the rendered picture (source pixels x0..x1, y0..y1 of prev_) coloured,
+// enlarged and blitted to the window's surface; to is where it went. False when it covers no
+// pixel of the window.
+bool WindowFrontend::blit_part(SDL_Surface* from, int x0, int x1, int y0, int y1, SDL_Rect& to) {
+    const auto w = static_cast<std::size_t>(prev_.width);
+    for (int y = y0; y < y1; ++y)
+        for (std::size_t at = static_cast<std::size_t>(y) * w,
+                         x = at + static_cast<std::size_t>(x0),
+                         e = at + static_cast<std::size_t>(x1);
+             x < e; ++x)
+            argb_[x] = lut_[prev_.pixels[x] & 15];
+    int ox0, ox1, oy0, oy1;
+    win::rows_reached(cols_, x0, x1, ox0, ox1);
+    win::rows_reached(rows_, y0, y1, oy0, oy1);
+    if (ox1 <= ox0 || oy1 <= oy0) return false;
+    win::scale_rect(argb_.data(), prev_.width, cols_, rows_, scaled_.data(), place_.w, ox0, ox1,
+                    oy0, oy1);
+    SDL_Rect part{ox0, oy0, ox1 - ox0, oy1 - oy0};
+    to = {place_.x + ox0, place_.y + oy0, part.w, part.h};
+    SDL_BlitSurface(from, &part, surface_, &to);
+    return true;
+}
+
 // The pixel screen shown already, drawn again only in the rectangles where its pixels changed
 // (the screensaver's squares move by their edges) and only those sent to the display; false
 // when the frame must be drawn whole.
@@ -420,20 +444,7 @@ bool WindowFrontend::present_changed_pixels(Pc& pc, Look look) {
     for (int i = 0; i < damage.count; ++i) {
         const GfxRect& r = damage.rects[static_cast<std::size_t>(i)];
         render_rect(pc, r, prev_);
-        for (int y = r.y0; y < r.y1; ++y)
-            for (std::size_t at = static_cast<std::size_t>(y) * kGfxW, x = at + r.x0, e = at + r.x1;
-                 x < e; ++x)
-                argb_[x] = lut_[prev_.pixels[x] & 15];
-        int ox0, ox1, oy0, oy1;
-        win::rows_reached(cols_, r.x0, r.x1, ox0, ox1);
-        win::rows_reached(rows_, r.y0, r.y1, oy0, oy1);
-        if (ox1 <= ox0 || oy1 <= oy0) continue;
-        win::scale_rect(argb_.data(), kGfxW, cols_, rows_, scaled_.data(), place_.w, ox0, ox1, oy0,
-                        oy1);
-        SDL_Rect part{ox0, oy0, ox1 - ox0, oy1 - oy0};
-        SDL_Rect& to = sent[static_cast<std::size_t>(n++)];
-        to = {place_.x + ox0, place_.y + oy0, part.w, part.h};
-        SDL_BlitSurface(from, &part, surface_, &to);
+        if (blit_part(from, r.x0, r.x1, r.y0, r.y1, sent[static_cast<std::size_t>(n)])) ++n;
     }
     SDL_FreeSurface(from);
     if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
@@ -475,25 +486,10 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
                spans[static_cast<std::size_t>(end)].c1 == s.c1)
             ++end;
         render_rows(pc, fonts_, look, prev_, r, end);
-        const int x0 = s.c0 * font.width, x1 = s.c1 * font.width;
-        const int y0 = (r - 1) * font.height, y1 = (end - 1) * font.height;
-        for (int y = y0; y < y1; ++y)
-            for (std::size_t
-                     at = static_cast<std::size_t>(y) * static_cast<std::size_t>(prev_.width),
-                     x = at + static_cast<std::size_t>(x0), e = at + static_cast<std::size_t>(x1);
-                 x < e; ++x)
-                argb_[x] = lut_[prev_.pixels[x] & 15];
+        if (blit_part(from, s.c0 * font.width, s.c1 * font.width, (r - 1) * font.height,
+                      (end - 1) * font.height, sent[static_cast<std::size_t>(n)]))
+            ++n;
         r = end;
-        int ox0, ox1, oy0, oy1;
-        win::rows_reached(cols_, x0, x1, ox0, ox1);
-        win::rows_reached(rows_, y0, y1, oy0, oy1);
-        if (ox1 <= ox0 || oy1 <= oy0) continue;
-        win::scale_rect(argb_.data(), prev_.width, cols_, rows_, scaled_.data(), place_.w, ox0, ox1,
-                        oy0, oy1);
-        SDL_Rect part{ox0, oy0, ox1 - ox0, oy1 - oy0};
-        SDL_Rect& to = sent[static_cast<std::size_t>(n++)];
-        to = {place_.x + ox0, place_.y + oy0, part.w, part.h};
-        SDL_BlitSurface(from, &part, surface_, &to);
     }
     SDL_FreeSurface(from);
     if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);

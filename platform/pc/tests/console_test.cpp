@@ -159,7 +159,7 @@ TEST_F(PcTest, TextModeSwitchesRows) {
 // ---------------------------------------------------------------- line input
 
 TEST_F(PcTest, LineInputEchoesAndEdits) {
-    fe.pending = {'1', '2', 'x', 8, '3', kExtended | 72, 13};
+    fe.add({'1', '2', 'x', 8, '3', kExtended | 72, 13});
     pc.GOTOXY(1, 5);
     EXPECT_EQ(pc.READLN(), "123");
     EXPECT_EQ(row(5).substr(0, 4), "123 ");
@@ -168,7 +168,7 @@ TEST_F(PcTest, LineInputEchoesAndEdits) {
 }
 
 TEST_F(PcTest, LineInputInAOneCellWindowStaysInItsCell) {
-    fe.pending = {'a', 'b', 'c'};
+    fe.add({'a', 'b', 'c'});
     pc.TEXTCOLOR(0);
     pc.WINDOW(1, 3, 1, 3);
     EXPECT_THROW(pc.READLN(), RunEnd);
@@ -179,6 +179,6 @@ TEST_F(PcTest, LineInputInAOneCellWindowStaysInItsCell) {
 }
 
 TEST_F(PcTest, LineInputKeepsAtMostMax) {
-    fe.pending = {'1', '2', '3', '4', 13};
+    fe.add({'1', '2', '3', '4', 13});
     EXPECT_EQ(pc.READLN(2), "12");
 }

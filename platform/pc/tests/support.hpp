@@ -3,12 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
+#include "platform/headless/scripted_keys.hpp"
 #include "platform/pc.hpp"
 
 namespace plat::pc_tests {
@@ -16,19 +16,12 @@ namespace plat::pc_tests {
 namespace fs = std::filesystem;
 
 // Keys handed over one at a time whenever the program waits for one.
-struct ScriptedKeys : Frontend {
-    std::deque<uint16_t> pending;
-    void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(Pc&, Wait) override {}
-    void need_key(Pc& pc) override {
-        if (pending.empty()) throw RunEnd{3};
-        pc.push_key(pending.front());
-        pending.pop_front();
-    }
+struct ScriptedKeysAtRead : ScriptedKeys {
+    ScriptedKeysAtRead() { at_read_only = one_at_a_time = true; }
 };
 
 struct PcTest : ::testing::Test {
-    ScriptedKeys fe;
+    ScriptedKeysAtRead fe;
     Pc pc;
     PcTest() { pc.fe = &fe; }
     std::string row(int y) { return row_text(pc, y); }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/frontend.hpp"
 #include "platform/headless/keyscript.hpp"
 #include "platform/pc.hpp"
 

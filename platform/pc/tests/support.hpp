@@ -16,12 +16,12 @@ namespace plat::pc_tests {
 namespace fs = std::filesystem;
 
 // Keys handed over one at a time whenever the program waits for one.
-struct ScriptedKeysAtRead : ScriptedKeys {
-    ScriptedKeysAtRead() { at_read_only = one_at_a_time = true; }
+struct KeysAtRead : ScriptedKeys {
+    KeysAtRead() { at_read_only = one_at_a_time = true; }
 };
 
 struct PcTest : ::testing::Test {
-    ScriptedKeysAtRead fe;
+    KeysAtRead fe;
     Pc pc;
     PcTest() { pc.fe = &fe; }
     std::string row(int y) { return row_text(pc, y); }

@@ -28,8 +28,14 @@ for prog in "$QUIMBARO_BIN" "$BREVANTO_BIN"; do
     done
 done
 # A good path, but the terminal then fails to start (no descriptors left for its pipe): the
-# record file, which holds no session, is gone.
+# record file, which holds no session, is gone. Not under the sanitizers: their own check of a
+# member call probes memory through a pipe, which the same lack of descriptors breaks, and
+# reports the object as invalid.
+sanitized=0
+[ -n "${ASAN_OPTIONS:-}${UBSAN_OPTIONS:-}" ] && sanitized=1 &&
+    ok "skipped under the sanitizers: the starved-descriptor case"
 for prog in "$QUIMBARO_BIN" "$BREVANTO_BIN"; do
+    [ "$sanitized" = 1 ] && break
     name=$(basename "$prog")
     i=$((i + 1))
     run "clear; (ulimit -n 4; exec $prog --record $WORK/kept-$i.keys); echo \"rc$i=\$?\""

@@ -59,7 +59,7 @@ class Headless final : public Frontend {
 
     void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
 
-    // The common case, a poll with nothing due, is one comparison.
+    // A poll with nothing due does not get here (poll_due_ns).
     void on_wait(Pc& pc, Wait w) override {
         if (pc.now_ns >= due_ns_) service(pc);
         if (!used_up_ || w != Wait::KeyPoll) return;
@@ -164,6 +164,8 @@ class Headless final : public Frontend {
                 due = s_.end_ns;
         }
         due_ns_ = due;
+        // A poll before then has nothing to do, but for counting the idle end.
+        poll_due_ns = used_up_ ? 0 : due;
     }
 
     const Fonts* fonts() {

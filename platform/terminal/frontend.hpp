@@ -25,8 +25,7 @@
 #include <term.h>
 
 #include "platform/cp437.hpp"
-#include "platform/realtime/pacer.hpp"
-#include "platform/realtime/record.hpp"
+#include "platform/realtime/recording.hpp"
 #include "platform/realtime/session.hpp"
 #include "platform/terminal/fit.hpp"
 #include "platform/terminal/keys.hpp"
@@ -55,15 +54,14 @@ inline PaceConfig terminal_pace() {
     return c;
 }
 
-class TerminalFrontend final : public PacedFrontend {
+class TerminalFrontend final : public RecordingFrontend {
   public:
-    TerminalFrontend() : PacedFrontend(terminal_pace()) {}
+    TerminalFrontend() : RecordingFrontend(terminal_pace()) {}
     ~TerminalFrontend() override { shutdown(); }
 
     // On failure, no_terminal tells whether the terminal is what cannot be used.
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error,
                bool& no_terminal);
-    void discard_record() { rec_.discard(); }
 
     void attach(Pc& pc) override;
     void run_program(Pc& pc, const std::string& path,
@@ -72,12 +70,8 @@ class TerminalFrontend final : public PacedFrontend {
 
   private:
     // The pacing loop's host.
-    uint64_t real_ns() override { return mono_ns(); }
     void wait(Pc& pc, uint64_t deadline_ns) override;
     void present(Pc& pc, const Damage&) override { present(pc); }
-    void delivered(uint64_t ms, uint16_t key) override {
-        if (rec_.is_open()) rec_.key(ms, key);
-    }
 
     enum class GfxKind : uint8_t { HalfBlock, Braille, Blocks }; // pictures as characters
 
@@ -135,7 +129,6 @@ class TerminalFrontend final : public PacedFrontend {
     int gfx_cols_ = 0, gfx_rows_ = 0, gfx_ox_ = 0, gfx_oy_ = 0, cell_w_ = 0, cell_h_ = 0;
     bool gfx_layout_valid_ = false;
 
-    Recorder rec_;
     bool finished_ = false;
 };
 

@@ -13,8 +13,7 @@
 
 #include <SDL.h>
 
-#include "platform/realtime/pacer.hpp"
-#include "platform/realtime/record.hpp"
+#include "platform/realtime/recording.hpp"
 #include "platform/realtime/session.hpp"
 #include "platform/render/font_file.hpp"
 #include "platform/render/render.hpp"
@@ -45,13 +44,12 @@ PaceConfig window_pace() {
     return c;
 }
 
-class WindowFrontend final : public PacedFrontend {
+class WindowFrontend final : public RecordingFrontend {
   public:
-    WindowFrontend() : PacedFrontend(window_pace()) {}
+    WindowFrontend() : RecordingFrontend(window_pace()) {}
     ~WindowFrontend() override { shutdown(); }
 
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
-    void discard_record() { rec_.discard(); }
 
     void run_program(Pc& pc, const std::string& path,
                      const std::vector<std::string>& args) override;
@@ -59,12 +57,8 @@ class WindowFrontend final : public PacedFrontend {
 
   private:
     // The pacing loop's host.
-    uint64_t real_ns() override { return mono_ns(); }
     void wait(Pc& pc, uint64_t deadline_ns) override;
     void present(Pc& pc, const Damage&) override { present(pc); }
-    void delivered(uint64_t ms, uint16_t key) override {
-        if (rec_.is_open()) rec_.key(ms, key);
-    }
 
     void shutdown();
     void pump(Pc& pc, int64_t timeout_ns);
@@ -118,7 +112,6 @@ class WindowFrontend final : public PacedFrontend {
 
     win::StatusStrip strip_; // the program's status line below the picture, its title above
 
-    Recorder rec_;
     bool finished_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/window/keys.hpp"
 #include "platform/window/scale.hpp"
 #include "platform/window/strip.hpp"
+#include "platform/window/xlink.hpp"
 
 namespace plat {
 
@@ -71,6 +72,7 @@ class WindowFrontend final : public RecordingFrontend {
     bool present_changed_pixels(Pc& pc, Look look);
     bool present_changed_cells(Pc& pc, Look look);
     bool blit_part(SDL_Surface* from, int x0, int x1, int y0, int y1, SDL_Rect& to);
+    void send(const SDL_Rect* rects, int n);
     void frame_shown(Pc& pc, Look look);
     bool layout(int src_w, int src_h);
     void dump_frame(int w, int h);
@@ -81,6 +83,7 @@ class WindowFrontend final : public RecordingFrontend {
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window's pixels; SDL renews it when the size changes
     bool sdl_ = false;
+    win::XLink x_; // the X connection, where the window is on X
 
     // Keys read but not yet in the PC's buffer.
     win::KeyMapper mapper_;
@@ -164,6 +167,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     }
     SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
     win::watch_window(window_);
+    x_.attach(window_);
     strip_.set_name(title);
     set_window_icon(window_, program_);
     SDL_StartTextInput();
@@ -172,6 +176,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
 
 void WindowFrontend::shutdown() {
     surface_ = nullptr; // the window's own
+    x_.detach();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (sdl_) SDL_Quit();
@@ -196,14 +201,37 @@ void WindowFrontend::wait(Pc& pc, uint64_t deadline_ns) {
 
 void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
     SDL_Event e;
-    int ms =
-        timeout_ns < 0 ? -1 : static_cast<int>((static_cast<uint64_t>(timeout_ns) + kMs - 1) / kMs);
-    if (ms == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ms)) {
-        handle(e);
-        take_keys();
+    auto take_all = [&] {
+        bool any = false;
         while (SDL_PollEvent(&e)) {
             handle(e);
             take_keys();
+            any = true;
+        }
+        return any;
+    };
+    if (x_.active()) {
+        // A wake with nothing on the connection costs one poll, nothing of SDL's.
+        uint64_t end = timeout_ns < 0 ? kForever : mono_ns() + static_cast<uint64_t>(timeout_ns);
+        for (;;) {
+            uint64_t now = mono_ns();
+            int ms = end == kForever ? -1
+                     : end > now     ? static_cast<int>((end - now + kMs - 1) / kMs)
+                                     : 0;
+            if (!x_.wait(ms)) break;
+            bool signal = x_.signalled();
+            if (signal) close_asked_ = true; // as SDL takes them: as closing the window
+            // Nothing that wakes the program (a mouse's motion): the wait goes on.
+            if (take_all() || signal || ms == 0) break;
+        }
+    } else {
+        int ms = timeout_ns < 0
+                     ? -1
+                     : static_cast<int>((static_cast<uint64_t>(timeout_ns) + kMs - 1) / kMs);
+        if (ms == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ms)) {
+            handle(e);
+            take_keys();
+            take_all();
         }
     }
     // Closing the window ends the program as its own way out would, and so does its end by
@@ -390,11 +418,16 @@ void WindowFrontend::present(Pc& pc) {
         if (full)
             SDL_UpdateWindowSurface(window_);
         else
-            SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+            send(&to, 1);
     }
 
     std::swap(prev_, img_);
     frame_shown(pc, look);
+}
+
+// Rectangles of the window's pixels to the display.
+void WindowFrontend::send(const SDL_Rect* rects, int n) {
+    if (!x_.send(surface_, rects, n)) SDL_UpdateWindowSurfaceRects(window_, rects, n);
 }
 
 // One rectangle of the rendered picture (source pixels x0..x1, y0..y1 of prev_) coloured,
@@ -440,7 +473,7 @@ bool WindowFrontend::present_changed_pixels(Pc& pc, Look look) {
         if (blit_part(from, r.x0, r.x1, r.y0, r.y1, sent[static_cast<std::size_t>(n)])) ++n;
     }
     SDL_FreeSurface(from);
-    if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    if (n > 0) send(sent.data(), n);
     frame_shown(pc, look);
     return true;
 }
@@ -485,7 +518,7 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         r = end;
     }
     SDL_FreeSurface(from);
-    if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    if (n > 0) send(sent.data(), n);
     frame_shown(pc, look);
     return true;
 }

@@ -71,6 +71,8 @@ class WindowFrontend final : public RecordingFrontend {
     void present(Pc& pc);
     bool present_changed_pixels(Pc& pc, Look look);
     bool present_changed_cells(Pc& pc, Look look);
+    SDL_Surface* scaled_surface();
+    void drop_scaled_surface();
     bool blit_part(SDL_Surface* from, int x0, int x1, int y0, int y1, SDL_Rect& to);
     void send(const SDL_Rect* rects, int n);
     void frame_shown(Pc& pc, Look look);
@@ -108,6 +110,7 @@ class WindowFrontend final : public RecordingFrontend {
     win::Axis cols_, rows_;
     int axes_src_w_ = 0, axes_src_h_ = 0;
     std::vector<uint32_t> scaled_;
+    SDL_Surface* scaled_surface_ = nullptr; // scaled_ as SDL sees it, made when first blitted
     bool layout_valid_ = false;
 
     // Test hook (QUIMBARO_WINDOW_FRAMES): the newest frames, before their enlargement.
@@ -176,6 +179,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
 
 void WindowFrontend::shutdown() {
     surface_ = nullptr; // the window's own
+    drop_scaled_surface();
     x_.detach();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -335,6 +339,7 @@ bool WindowFrontend::layout(int src_w, int src_h) {
     cols_ = win::make_axis(src_w, place_.w);
     rows_ = win::make_axis(src_h, place_.h);
     axes_src_w_ = src_w, axes_src_h_ = src_h;
+    drop_scaled_surface();
     scaled_.assign(static_cast<std::size_t>(place_.w) * static_cast<std::size_t>(place_.h), 0);
     layout_valid_ = true;
     return place_.w > 0 && place_.h > 0;
@@ -344,8 +349,7 @@ bool WindowFrontend::layout(int src_w, int src_h) {
 // only those rows sent to the display.
 void WindowFrontend::present(Pc& pc) {
     blink_matters_ = screen_blinks(pc);
-    cursor_matters_ = !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols &&
-                      pc.cy >= 1 && pc.cy <= pc.rows;
+    cursor_matters_ = cursor_shows(pc);
     Look look = window_look();
     if (strip_.room_changed(pc, window_)) repaint_ = true, layout_valid_ = false;
     if (present_changed_pixels(pc, look) || present_changed_cells(pc, look)) return;
@@ -425,6 +429,21 @@ void WindowFrontend::present(Pc& pc) {
     frame_shown(pc, look);
 }
 
+SDL_Surface* WindowFrontend::scaled_surface() {
+    if (!scaled_surface_) {
+        scaled_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+            scaled_.data(), place_.w, place_.h, 32, place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        // Every pixel is opaque: copied, not blended.
+        if (scaled_surface_) SDL_SetSurfaceBlendMode(scaled_surface_, SDL_BLENDMODE_NONE);
+    }
+    return scaled_surface_;
+}
+
+void WindowFrontend::drop_scaled_surface() {
+    if (scaled_surface_) SDL_FreeSurface(scaled_surface_);
+    scaled_surface_ = nullptr;
+}
+
 // Rectangles of the window's pixels to the display.
 void WindowFrontend::send(const SDL_Rect* rects, int n) {
     if (!x_.send(surface_, rects, n)) SDL_UpdateWindowSurfaceRects(window_, rects, n);
@@ -464,15 +483,13 @@ bool WindowFrontend::present_changed_pixels(Pc& pc, Look look) {
     const GfxDamage damage = pc.take_gfx_damage();
     std::array<SDL_Rect, GfxDamage::kMax> sent{};
     int n = 0;
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), place_.w, place_.h, 32,
-                                                           place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from = scaled_surface();
     if (!from) return false;
     for (int i = 0; i < damage.count; ++i) {
         const GfxRect& r = damage.rects[static_cast<std::size_t>(i)];
         render_rect(pc, r, prev_);
         if (blit_part(from, r.x0, r.x1, r.y0, r.y1, sent[static_cast<std::size_t>(n)])) ++n;
     }
-    SDL_FreeSurface(from);
     if (n > 0) send(sent.data(), n);
     frame_shown(pc, look);
     return true;
@@ -495,8 +512,7 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
     const win::TextFrame now{
         pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
     const win::RowSpans spans = win::changed_cells(was, now);
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), place_.w, place_.h, 32,
-                                                           place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from = scaled_surface();
     if (!from) return false;
     std::array<SDL_Rect, kMaxRows> sent{};
     int n = 0;
@@ -511,13 +527,12 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         while (end <= rows && spans[static_cast<std::size_t>(end)].c0 == s.c0 &&
                spans[static_cast<std::size_t>(end)].c1 == s.c1)
             ++end;
-        render_rows(pc, fonts_, look, prev_, r, end);
+        render_rows(pc, fonts_, look, prev_, r, end, s.c0 + 1, s.c1 + 1);
         if (blit_part(from, s.c0 * font.width, s.c1 * font.width, (r - 1) * font.height,
                       (end - 1) * font.height, sent[static_cast<std::size_t>(n)]))
             ++n;
         r = end;
     }
-    SDL_FreeSurface(from);
     if (n > 0) send(sent.data(), n);
     frame_shown(pc, look);
     return true;

@@ -140,22 +140,20 @@ Repeticion repetir(std::string_view datos, std::string_view guion, uint64_t semi
                    int velocidad) {
     Repeticion r;
     r.semilla = semilla;
-    plat::KeyScript ks;
-    if (auto err = plat::parse_key_script(guion, ks)) {
-        r.detalle = "the script does not parse: " + err->message();
+    Partida partida(datos, guion);
+    if (!partida.error.empty()) {
+        r.detalle = partida.error;
         return r;
     }
-    std::string bytes(datos);
-    Archivos campana = campana_de(bytes);
     Teclado teclado;
     // The machine is large: on the heap, so that a front-end may check from a small stack.
     auto maquina = std::make_unique<plat::Pc>();
     plat::Pc& pc = *maquina;
-    pc.overlay = &campana;
+    pc.overlay = &partida.campana;
     pc.session_seed = semilla;
-    pc.set_speed(ks.speed.value_or(velocidad));
+    pc.set_speed(partida.guion.speed.value_or(velocidad));
     pc.fe = &teclado;
-    teclado.load(pc, ks.keys);
+    teclado.load(pc, partida.guion.keys);
     // As the headless front-end, the run goes on for two seconds of keyless polls.
     teclado.idle_ns = 2000 * kMs;
     Juego g(pc);

@@ -46,18 +46,16 @@ struct Guiado final : plat::Frontend {
 Repeticion mostrar(plat::Pc& pc, std::string_view datos, std::string_view guion) {
     Repeticion r;
     r.semilla = pc.session_seed;
-    plat::KeyScript ks;
-    if (auto err = plat::parse_key_script(guion, ks)) {
-        r.detalle = "the script does not parse: " + err->message();
+    Partida partida(datos, guion);
+    if (!partida.error.empty()) {
+        r.detalle = partida.error;
         return r;
     }
-    std::string bytes(datos);
-    Archivos campana = campana_de(bytes);
     plat::Frontend* real = pc.fe;
     Guiado guiado(*real);
-    guiado.guion.load(pc, ks.keys);
+    guiado.guion.load(pc, partida.guion.keys);
     auto antes = pc.overlay;
-    pc.overlay = &campana;
+    pc.overlay = &partida.campana;
     pc.fe = &guiado;
     Juego g(pc);
     auto devolver = [&] {

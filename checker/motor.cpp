@@ -43,6 +43,14 @@ Archivos campana_de(std::string_view datos) {
     return {{"etapas.dat", lista}, {"etapa1.dat", "1\r\n"}, {kNombreEtapa, datos}};
 }
 
+Partida::Partida(std::string_view stage, std::string_view script) : datos(stage) {
+    if (auto err = plat::parse_key_script(script, guion)) {
+        error = "the script does not parse: " + err->message();
+        return;
+    }
+    campana = campana_de(datos);
+}
+
 uint64_t mezclar(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h;

@@ -31,6 +31,20 @@ const char* causa(int16_t F);      // "fell", "drowned", ...
 using Archivos = std::vector<std::pair<std::string, std::string_view>>;
 Archivos campana_de(std::string_view datos);
 
+// A key script and a stage made ready for a run through the real game from the stage's
+// start: the script parsed and the stage as its campaign, which points into the partida's
+// own copy of the stage, so a partida stays where it is made. When the script does not
+// parse, error says why and nothing else is to be used.
+struct Partida {
+    plat::KeyScript guion;
+    std::string datos;
+    Archivos campana;
+    std::string error;
+    Partida(std::string_view stage, std::string_view script);
+    Partida(const Partida&) = delete;
+    Partida& operator=(const Partida&) = delete;
+};
+
 // Keys at script times, let into the buffer at the first keyboard call or delay at or after
 // their time, as the headless front-end does. With idle_ns set, the run ends as the headless
 // one does: once the keys are all in and polls have found none for that long, or when the

@@ -1,7 +1,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <unistd.h>
 
 #include "editor/editor.hpp"
@@ -24,29 +24,18 @@ int main(int argc, char** argv) {
         "      terminal, the window and the browser always do, and adds the verdict to\n"
         "      each snapshot as a last line \"--- status TEXT\"\n",
         50};
-    // The menu's entry starts the editor in no folder of the user's choosing: it takes one of
-    // its own, and its window says which.
-    bool own_folder = false;
-    int n = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--") {
-            for (; i < argc; ++i) argv[n++] = argv[i];
-            break;
-        }
-        if (std::string_view(argv[i]) == "--data-folder")
-            own_folder = true;
-        else
-            argv[n++] = argv[i];
-    }
-    argc = n;
-    argv[argc] = nullptr;
-    static constexpr std::array<plat::OwnOption, 1> kPropias{{{"--check-live", ""}}};
+    static constexpr std::array<plat::OwnOption, 2> kPropias{
+        {{"--check-live", ""}, {"--data-folder", ""}}};
     plat::Options o;
     std::vector<plat::OwnFound> propias;
     if (auto rc = plat::parse_options_own(argc, argv, info, kPropias, o, propias)) return *rc;
     if (auto rc = plat::check_rest(info, o, {})) return *rc;
+    // The menu's entry starts the editor in no folder of the user's choosing: it takes one of
+    // its own, and its window says which.
+    bool own_folder = false, check_live = false;
+    for (const auto& p : propias) (p.name == "--data-folder" ? own_folder : check_live) = true;
     // Headless runs stay as they were unless asked: their snapshots are compared.
-    const bool vivo = !o.headless || !propias.empty();
+    const bool vivo = !o.headless || check_live;
     if (own_folder) {
         // The files named on the command line stay where they were named.
         char here[4096];

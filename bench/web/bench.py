@@ -27,6 +27,25 @@ setInterval(function () {
 """
 
 
+# For the screensaver's scale: two squares of noise moving on a low-latency canvas of the
+# game's view's size (1280 x 960, shown at 1200 x 900), put FPS times a second.
+BARE_SQUARES = """<!doctype html><html><body style="background:#000;margin:0">
+<canvas id="c" width="1280" height="960" style="width:1200px;height:900px"></canvas>
+<script>
+window.quimbaro = { running: function () { return true; } };
+document.body.dataset.state = 'running';
+var x = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+var n = 0, img = new ImageData(248, 248), w = new Uint32Array(img.data.buffer);
+setInterval(function () {
+  n++;
+  for (var i = 0; i < w.length; i++) w[i] = 0xff000000 | (n * 2654435761 + i * 40503);
+  x.putImageData(img, (n * 46) % 1000, (n * 34) % 700);
+  x.putImageData(img, 1000 - (n * 46) % 1000, 700 - (n * 34) % 700);
+}, 1000 / FPS);
+</script></body></html>
+"""
+
+
 def stage(cannon):
     rows = []
     for r in range(1, 24):
@@ -132,19 +151,26 @@ def record_times(text):
 
 def bare_pages(work, run):
     """The browser's own floor: a bare page that blinks only an 8 x 2 canvas at the cursor's
-    rate, with the game's canvas options, plain and low-latency."""
-    for name, options in (("plain", "{ alpha: false }"), ("desynchronized", "{ desynchronized: true }")):
+    rate, plain and with the game's view's options (low-latency); then, for the screensaver,
+    two squares moving on a canvas of the view's size at the screensaver's picture rate."""
+    pages = (("blink_plain", BARE_PAGE.replace("OPTIONS", "{ alpha: false }")),
+             ("blink_desynchronized",
+              BARE_PAGE.replace("OPTIONS", "{ alpha: false, desynchronized: true }")),
+             ("squares_20_a_second", BARE_SQUARES.replace("FPS", "20")))
+    for name, page in pages:
         bare = os.path.join(work, "bare-%s-%d" % (name, run))
         os.makedirs(bare)
         with open(os.path.join(bare, "index.html"), "w") as f:
-            f.write(BARE_PAGE.replace("OPTIONS", options))
+            f.write(page)
         site = Site(bare)
         b = Browser()
         try:
             b.open(site.url("index.html"))
             time.sleep(1)
-            print("bare_blink_%s run %d cpu %s (a bare page blinking an 8 x 2 canvas at the "
-                  "cursor's rate: the browser's floor)" % (name, run, cpu_percent(b, 10)))
+            what = ("two 248 x 248 squares moving on a 1280 x 960 canvas" if "squares" in name
+                    else "a bare page blinking an 8 x 2 canvas at the cursor's rate")
+            print("bare_%s run %d cpu %s (%s: the browser's floor)" % (
+                name, run, cpu_percent(b, 10), what))
         finally:
             b.close()
             site.close()
@@ -243,8 +269,16 @@ def main():
                     "document.getElementById('screen').height") == 480, 30)
                 print("pause_to_screensaver %.2f s" % (time.monotonic() - t0))
                 time.sleep(0.5)
-                print("cpu_screensaver %s (the squares moving; the bare page below for scale)" %
-                      cpu_percent(b, 8))
+                b.eval("""(function () {
+                    window.__pictures = 0;
+                    var show = Module.qb.show;
+                    Module.qb.show = function () { window.__pictures++; show.apply(null, arguments); };
+                })()""")
+                t0 = time.monotonic()
+                cpu = cpu_percent(b, 8)
+                pictures = b.eval("window.__pictures") / (time.monotonic() - t0)
+                print("cpu_screensaver %s, %.1f pictures/s (the squares moving; the bare squares "
+                      "for scale)" % (cpu, pictures))
 
         # The editor waiting for a key, its cursor blinking (the page blinks it).
         b.open(site.url("editor.html"))

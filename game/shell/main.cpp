@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "game/shell/campana.hpp"
 #include "game/shell/comprobar.hpp"
@@ -34,28 +33,19 @@ int main(int argc, char** argv) {
         "  --utility  start the program ncc.exe of the current folder at start-up, with\n"
         "             the argument /set tolv; without it the game starts nothing\n",
         25};
-    static constexpr std::array<plat::OwnOption, 2> kPropias{
-        {{"--stage", "FILE"}, {"--colors", "LETTERS"}}};
-    // A folder of stage files may come from anyone: its programs run only when asked for.
-    bool utility = false;
-    int n = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--") {
-            for (; i < argc; ++i) argv[n++] = argv[i];
-            break;
-        }
-        if (std::string_view(argv[i]) == "--utility")
-            utility = true;
-        else
-            argv[n++] = argv[i];
-    }
-    argc = n;
-    argv[argc] = nullptr;
+    static constexpr std::array<plat::OwnOption, 3> kPropias{
+        {{"--stage", "FILE"}, {"--colors", "LETTERS"}, {"--utility", ""}}};
     plat::Options o;
     std::vector<plat::OwnFound> propias;
     if (auto rc = plat::parse_options_own(argc, argv, info, kPropias, o, propias)) return *rc;
     std::optional<std::string> etapa, colores;
+    // A folder of stage files may come from anyone: its programs run only when asked for.
+    bool utility = false;
     for (const auto& p : propias) {
+        if (p.name == "--utility") {
+            utility = true;
+            continue;
+        }
         auto& v = p.name == "--stage" ? etapa : colores;
         if (v) return plat::own_usage_error(info, "option '" + p.name + "' given twice");
         v = p.value;

@@ -1,11 +1,11 @@
 #include "platform/headless/headless.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/headless/scripted_keys.hpp"
 #include "platform/headless/snapshot.hpp"
 
 namespace plat {
@@ -23,13 +23,21 @@ HeadlessConfig HeadlessConfig::from(const Options& o) {
 
 namespace {
 
-// Lets keys in as plat::ScriptedKeys does, but its own: a wait for a key also takes the
-// snapshots due before it, and the idle end waits for the script's last wait.
-class Headless final : public Frontend {
+// Keys, snapshots and the end of the run as the script has them: the snapshots are the
+// scripted keyboard's marks.
+class Headless final : public ScriptedKeys {
   public:
-    Headless(KeyScript script, HeadlessConfig config)
-        : s_(std::move(script)), c_(std::move(config)),
-          idle_limit_ns_(c_.idle_ms > 0 ? static_cast<uint64_t>(c_.idle_ms) * 1000000 : 0) {}
+    Headless(KeyScript script, HeadlessConfig config) : c_(std::move(config)) {
+        keys = std::move(script.keys);
+        marks = std::move(script.snaps);
+        end_ns = script.end_ns;
+        at_mark = [this](Pc& pc) { snapshot(pc); };
+        jump = true; // no sleeping: a wait for a key moves time on to it
+        idle_ns = c_.idle_ms > 0 ? static_cast<uint64_t>(c_.idle_ms) * 1000000 : 0;
+        end_code = idle_code = 3;
+    }
+    Headless(const Headless&) = delete;
+    Headless& operator=(const Headless&) = delete;
 
     ~Headless() override {
         if (out_ && out_ != stdout) std::fclose(out_);
@@ -52,42 +60,7 @@ class Headless final : public Frontend {
         return true;
     }
 
-    void attach(Pc& pc) override {
-        pc.next_sync_ns = UINT64_MAX; // no real clock to keep up with
-        schedule(pc);
-    }
-
-    void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-
-    // The common case, a poll with nothing due, is one comparison.
-    void on_wait(Pc& pc, Wait w) override {
-        if (pc.now_ns >= due_ns_) service(pc);
-        if (!used_up_ || w != Wait::KeyPoll) return;
-        if (pc.key_waiting()) {
-            idle_ns_ = 0;
-            return;
-        }
-        idle_ns_ += pc.cost_ns[static_cast<int>(Call::KeyPressed)];
-        if (idle_ns_ >= idle_limit_ns_) throw RunEnd{3};
-    }
-
-    // The program waits for a key: emulated time jumps to the next one; none left ends the
-    // run, once the script's remaining snapshots and waits have passed.
-    void need_key(Pc& pc) override {
-        while (si_ < s_.snaps.size() &&
-               (ki_ == s_.keys.size() || s_.snaps[si_] < s_.keys[ki_].t_ns)) {
-            jump_to(pc, s_.snaps[si_]);
-            service(pc);
-        }
-        if (ki_ < s_.keys.size()) {
-            jump_to(pc, s_.keys[ki_].t_ns);
-            service(pc); // the buffer is empty, so at least this key goes in
-            return;
-        }
-        jump_to(pc, s_.end_ns);
-        service(pc);
-        throw RunEnd{3};
-    }
+    void attach(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; } // no real clock to keep up with
 
     void run_program(Pc&, const std::string& path, const std::vector<std::string>& args) override {
         // Nothing of a started program may reach the snapshots or wait for a keyboard.
@@ -111,13 +84,7 @@ class Headless final : public Frontend {
     }
 
   private:
-    KeyScript s_;
     HeadlessConfig c_;
-    std::size_t ki_ = 0, si_ = 0; // next key and snapshot of the script
-    uint64_t due_ns_ = 0;         // earliest time anything of the script is due
-    bool used_up_ = false;        // every key in, every snapshot taken, every wait passed
-    uint64_t idle_ns_ = 0;        // time of keyless polls since then
-    uint64_t idle_limit_ns_;
     std::FILE* out_ = nullptr;
     int snaps_taken_ = 0;
     std::optional<Fonts> fonts_;
@@ -134,36 +101,6 @@ class Headless final : public Frontend {
             std::fprintf(stderr, "%s\n", what.c_str());
         else
             std::fprintf(stderr, "%s: %s\n", c_.program.c_str(), what.c_str());
-    }
-
-    static void jump_to(Pc& pc, uint64_t t) {
-        if (t > pc.now_ns) pc.advance(t - pc.now_ns);
-    }
-
-    // Keys keep their order: one held back by a full buffer holds back those after it.
-    // Snapshots do not wait for keys, which they cannot show.
-    void service(Pc& pc) {
-        const uint64_t now = pc.now_ns;
-        while (ki_ < s_.keys.size() && s_.keys[ki_].t_ns <= now && pc.push_key(s_.keys[ki_].key))
-            ++ki_;
-        while (si_ < s_.snaps.size() && s_.snaps[si_] <= now) {
-            snapshot(pc);
-            ++si_;
-        }
-        schedule(pc);
-    }
-
-    void schedule(Pc& pc) {
-        uint64_t due = UINT64_MAX;
-        if (ki_ < s_.keys.size()) due = s_.keys[ki_].t_ns; // at or before now while held back
-        if (si_ < s_.snaps.size()) due = std::min(due, s_.snaps[si_]);
-        if (due == UINT64_MAX) {
-            if (pc.now_ns >= s_.end_ns)
-                used_up_ = true;
-            else
-                due = s_.end_ns;
-        }
-        due_ns_ = due;
     }
 
     const Fonts* fonts() {

@@ -1,6 +1,7 @@
 // The one scripted keyboard: keys at emulated times, let into the PC's buffer at the program's
-// waits, and a chosen end when the script is spent. Tests, benchmarks, the stage checker and
-// its replay feed keys through it; parsing a script into keys is keyscript's business.
+// waits, marks at emulated times (the headless front-end's snapshots), and a chosen end when
+// the script is spent. Tests, benchmarks, the stage checker, its replay and the headless
+// front-end feed keys through it; parsing a script into keys is keyscript's business.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,51 +15,79 @@
 namespace plat {
 
 struct ScriptedKeys : Frontend {
+    // Change the keys through add and load, which keep the time of the next thing due.
     std::vector<ScriptKey> keys; // in order, times never decreasing
     std::size_t next = 0;        // the first key not yet in the buffer
+
+    // Set before the run. at_mark is called once for each mark, at the first wait at or after
+    // its time and after the keys due then came in, so a mark sees the screen before the
+    // program has reacted to a key of the same time.
+    std::vector<uint64_t> marks; // in order, times never decreasing
+    std::size_t next_mark = 0;
+    std::function<void(Pc&)> at_mark;
+    uint64_t end_ns = 0; // the script's time after its last key, mark and wait
 
     // How keys come in. By default every key due goes in at every wait, in order, as many as
     // the buffer takes (one held back holds back those after it).
     bool one_at_a_time = false; // a key only into an empty buffer
     bool at_read_only = false;  // keys come only when the program waits for one, never at polls
-    bool jump = false;          // a wait for a key moves emulated time on to the next key
+    // A wait for a key moves emulated time on to the next key, stopping at each mark before
+    // it; with no key left, on to end_ns, taking the marks left on the way.
+    bool jump = false;
     // With by_polls, t_ns counts polls, not time, for a test that times keys by the program's
     // own keyless polls, whatever they cost: a key with t_ns > 0 starts a group that comes at
     // the t_ns-th poll finding the buffer empty since the group before came, or when the
     // program waits for a key; the keys after it with t_ns == 0 come with it (beyond what the
-    // buffer holds they are lost, as keys typed ahead are). idle_ns then counts such polls too.
+    // buffer holds they are lost, as keys typed ahead are). idle_ns then counts such polls
+    // too, and marks are not used.
     bool by_polls = false;
 
-    // How the run ends. A wait for a key that finds none due throws RunEnd{end_code}. Once
-    // every key is in, a poll that finds the buffer empty throws RunEnd{idle_code} when such
+    // How the run ends. A wait for a key that finds none due throws RunEnd{end_code}. The
+    // script is spent once every key is in, every mark passed and emulated time has reached
+    // end_ns; after that, a poll that finds the buffer empty throws RunEnd{idle_code} when such
     // polls have taken idle_ns since one last found a key, or when it comes after deadline_ns.
     int end_code = 3;
     int idle_code = 3;
     uint64_t idle_ns = UINT64_MAX;
     uint64_t deadline_ns = UINT64_MAX;
 
-    // Called at every wait, after the keys due came in.
+    // Called at every wait, after the keys and marks due.
     std::function<void(Pc&, Wait)> at_wait;
 
     // A key at t_ns (default: at once).
-    void add(uint16_t key, uint64_t t_ns = 0) { keys.push_back({t_ns, key}); }
+    void add(uint16_t key, uint64_t t_ns = 0) {
+        keys.push_back({t_ns, key});
+        due_ns_ = 0;
+    }
     void add(std::initializer_list<uint16_t> ks) {
         for (uint16_t k : ks) add(k);
     }
-    // A new script from now on: the buffer emptied, the idle count restarted.
+    // New keys from now on: the buffer emptied, the idle count restarted.
     void load(Pc& pc, std::vector<ScriptKey> ks);
     bool all_in() const { return next == keys.size(); }
     // The time of the next key, UINT64_MAX when all are in.
     uint64_t next_time() const { return all_in() ? UINT64_MAX : keys[next].t_ns; }
 
     void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    void on_wait(Pc& pc, Wait w) override;
+    // The game polls some 20,000 times an emulated second; a poll with nothing due and
+    // nothing to call is one comparison.
+    void on_wait(Pc& pc, Wait w) override {
+        if (pc.now_ns < due_ns_ && !at_wait) return;
+        serve(pc, w);
+    }
     void need_key(Pc& pc) override;
 
   private:
-    uint64_t idle_sum_ns_ = 0; // with by_polls, keyless polls since the last group came
+    // The earliest time a wait has anything to do; 0 while every wait has (keys held back,
+    // the script spent, by_polls), or until a wait works it out.
+    uint64_t due_ns_ = 0;
+    uint64_t idle_sum_ns_ = 0; // keyless polls since the script was spent or a key was found
+    void serve(Pc& pc, Wait w);
     void deliver(Pc& pc);
+    void pass_marks(Pc& pc);
+    bool schedule(const Pc& pc);
     void deliver_group(Pc& pc);
+    void wait_by_polls(Pc& pc, Wait w);
 };
 
 } // namespace plat

@@ -121,7 +121,7 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
                    cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;
     shown_status_ = pc.status_version;
-    next_frame_ = real_ns() + cfg_.frame_ns;
+    next_frame_ = real_ns() + (pc.graphics ? cfg_.pixel_frame_ns : cfg_.frame_ns);
 }
 
 void PacedFrontend::refresh(Pc& pc, bool paced) {
@@ -244,7 +244,9 @@ void PacedFrontend::poll_check(Pc& pc) {
     if (period_) {
         uint64_t next = last_change_ + period_ + kPredictMarginNs;
         while (to_real(next) <= real) next += period_;
-        uint64_t until = to_real(next) - real;
+        // A change before the next frame waits for that frame anyway: a steady animation
+        // (the screensaver) wakes once a frame, not at each of its steps.
+        uint64_t until = std::max(to_real(next), next_frame_) - real;
         sleep = key_fresh_ ? std::min(sleep, until) : std::min(until, cfg_.max_sleep_ns);
     }
     uint64_t deadline = std::min(real + sleep, next_phase_ns(pc));

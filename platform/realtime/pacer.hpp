@@ -31,6 +31,10 @@ struct PaceConfig {
     uint64_t max_lag_ns = 60'000'000; // behind by more than this beyond a sleep: a stall
     bool blink = true;                // the front-end draws the blinking text's phases itself
     bool cursor = false;              // the front-end draws the cursor's blink itself
+
+    // The least time between pictures of the pixel screen's animation (the screensaver); a
+    // key's effect still shows at once.
+    uint64_t pixel_frame_ns = 16'666'667;
 };
 
 // What changed on the PC's screen since the last presentation. Rows are half-open ranges.

@@ -217,6 +217,8 @@ TEST(Programas, RefuseWhatTheyDoNotTake) {
         {QUIMBARO_BIN, "--headless --check a.pas", "'--headless' cannot be used with --check"},
         {QUIMBARO_BIN, "--record r.keys --check a.pas", "'--record' cannot be used with --check"},
         {QUIMBARO_BIN, "--utility --check a.pas", "'--utility' cannot be used with --check"},
+        {QUIMBARO_BIN, "--utility=yes", "option '--utility' takes no value"},
+        {BREVANTO_BIN, "--data-folder=x", "option '--data-folder' takes no value"},
     };
     for (const auto& c : casos) {
         Carpeta dir;

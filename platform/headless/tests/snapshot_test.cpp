@@ -120,6 +120,35 @@ TEST_F(SnapshotTest, SnapshotsWaitingInReadkeyAreTakenWhenTimeJumps) {
     EXPECT_EQ(snaps[2].header, snaps[1].header);
 }
 
+TEST_F(SnapshotTest, SnapshotsDoNotWaitForKeysHeldBackByAFullBuffer) {
+    // Twenty keys at once: four wait for room all through both snapshots.
+    start("\"abcdefghijklmnopqrst\" snap wait:3 snap");
+    std::string read;
+    EXPECT_EQ(run([&](Pc& p) {
+                  p.WRITE('1');
+                  p.DELAY(1);
+                  p.WRITE('2');
+                  p.DELAY(5);
+                  while (p.KEYPRESSED()) read.push_back(static_cast<char>(p.READKEY()));
+                  p.WRITE('3');
+                  p.READKEY(); // none left: the run ends
+              }),
+              3);
+    EXPECT_EQ(read, "abcdefghijklmnopqrst");
+    auto snaps = snapshots();
+    ASSERT_EQ(snaps.size(), 3u);
+    // Each at the first wait at or after its time; the last is the run's end.
+    const char* times[] = {"--- snap t=1", "--- snap t=6"};
+    const char* rows[] = {"1  ", "12 ", "123"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& h = snaps[i].header;
+        if (i < 2) {
+            EXPECT_EQ(h.substr(0, h.find(" mode=")), times[i]) << i;
+        }
+        EXPECT_EQ(snaps[i].lines[0].substr(0, 3), rows[i]) << i;
+    }
+}
+
 TEST_F(SnapshotTest, SnapshotsGoToStandardOutputWithoutOut) {
     config.out_file.clear();
     start("snap");

@@ -271,6 +271,31 @@ TEST(Pacer, WakesForAVisibleBlinkOnly) {
     }
 }
 
+// A pixel animation that changes at every step of 2 ms (the screensaver's squares) wakes the
+// loop once a frame, not at each step, and each frame shows the steps since the last.
+TEST(Pacer, SteadyPixelAnimationWakesOnceAFrame) {
+    for (uint64_t frame : {uint64_t{16'666'667}, 50 * kMs}) {
+        PaceConfig cfg;
+        cfg.pixel_frame_ns = frame;
+        Rig r(cfg);
+        r.run([&](Pc& pc) {
+            pc.INITGRAPH();
+            for (int step = 0; pc.now_ns < 3000 * kMs; ++step) {
+                pc.KEYPRESSED();
+                for (int y = 0; y < 250; ++y) pc.PUTPIXEL(step % 640, y, 1 + step % 15);
+            }
+            throw RunEnd{0};
+        });
+        const double seconds = static_cast<double>(r.fe.now - kStart) / 1e9;
+        const double per_second = 1e9 / static_cast<double>(frame);
+        EXPECT_EQ(r.fe.spins, 0) << frame;
+        EXPECT_LE(static_cast<double>(r.fe.slept.size()) / seconds, per_second + 2) << frame;
+        EXPECT_GE(static_cast<double>(r.fe.shown.size()) / seconds, 0.9 * per_second) << frame;
+        for (std::size_t i = 2; i < r.fe.shown.size(); ++i)
+            EXPECT_GE(r.fe.shown[i].at - r.fe.shown[i - 1].at, frame) << frame << " picture " << i;
+    }
+}
+
 // Changes at a regular rhythm (a cannonball's steps, every 2001st tick) show at their moment
 // at a few wakes for each, however long the loop would sleep otherwise.
 TEST(Pacer, RegularChangesShowOnTime) {

@@ -93,7 +93,11 @@
       view.height = canvas.height * ky;
       scaleX = kx;
       scaleY = ky;
-      enlarge(0, 0, canvas.width, canvas.height);
+      // The picture so far, read back once; new pictures come with their own pixels.
+      var all = ctx.getImageData(0, 0, canvas.width, canvas.height);
+      var words = new Uint32Array(all.data.buffer);
+      for (var i = 0; i < words.length; i++) words[i] |= 0xff000000; // none yet: black
+      enlarge(words, canvas.width, 0, 0, canvas.width, canvas.height);
     }
     view.style.width = cw + 'px';
     view.style.height = ch + 'px';
@@ -101,21 +105,39 @@
     placeCursor();
   }
 
-  // Copies columns x0 .. x1 - 1 of rows y0 .. y1 - 1 of the picture into the view, each pixel
-  // a scaleX x scaleY block.
-  function enlarge(x0, y0, x1, y1) {
-    viewCtx.imageSmoothingEnabled = false;
-    viewCtx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0,
-                      x0 * scaleX, y0 * scaleY, (x1 - x0) * scaleX, (y1 - y0) * scaleY);
+  // The view's pixels, kept here: each changed rectangle is enlarged into them and put on the
+  // view. Copying from the picture's canvas instead (drawImage) costs the browser a snapshot
+  // of that canvas for every picture, a third more than the rest of a frame.
+  var viewImage = null, viewWords = null;
+
+  // Copies columns x0 .. x1 - 1 of rows y0 .. y1 - 1 of a picture w pixels wide (its pixels as
+  // 32-bit words) into the view, each pixel a scaleX x scaleY block.
+  function enlarge(src, w, x0, y0, x1, y1) {
+    var vw = view.width;
+    if (!viewImage || viewImage.width !== vw || viewImage.height !== view.height) {
+      viewImage = new ImageData(vw, view.height);
+      viewWords = new Uint32Array(viewImage.data.buffer);
+    }
+    var a = x0 * scaleX, b = x1 * scaleX;
+    for (var y = y0; y < y1; y++) {
+      var from = y * w, to = y * scaleY * vw;
+      for (var x = x0, at = to + a; x < x1; x++) {
+        var p = src[from + x];
+        for (var i = 0; i < scaleX; i++) viewWords[at++] = p;
+      }
+      for (var r = 1; r < scaleY; r++) viewWords.copyWithin(to + r * vw + a, to + a, to + b);
+    }
+    viewCtx.putImageData(viewImage, 0, 0, a, y0 * scaleY, b - a, (y1 - y0) * scaleY);
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
 
   // Rectangles of a w x h picture changed, rects holding x0, y0, x1, y1 of each (columns
-  // x0 .. x1 - 1 of rows y0 .. y1 - 1): only they are put, and copied to the view after all of
-  // them, since each copy from a picture just changed costs a snapshot of all of it.
+  // x0 .. x1 - 1 of rows y0 .. y1 - 1): only they are put, on the picture's canvas and,
+  // enlarged, on the view.
   function show(rgba, w, h, rects) {
     var image = new ImageData(rgba, w, h), resized = canvas.width !== w || canvas.height !== h;
+    var words = new Uint32Array(rgba.buffer, rgba.byteOffset, w * h);
     if (resized) {
       canvas.width = w;
       canvas.height = h;
@@ -125,11 +147,11 @@
                        rects[i + 3] - rects[i + 1]);
     if (resized) {
       layout();
-      enlarge(0, 0, w, h);
+      enlarge(words, w, 0, 0, w, h);
       return;
     }
     for (var j = 0; j + 3 < rects.length; j += 4)
-      enlarge(rects[j], rects[j + 1], rects[j + 2], rects[j + 3]);
+      enlarge(words, w, rects[j], rects[j + 1], rects[j + 2], rects[j + 3]);
   }
 
   // The text cursor: a small canvas of its own over the screen's, filled in its on phase and

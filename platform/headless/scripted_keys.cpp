@@ -18,7 +18,8 @@ void ScriptedKeys::load(Pc& pc, std::vector<ScriptKey> ks) {
     keys = std::move(ks);
     next = 0;
     idle_sum_ns_ = 0;
-    due_ns_ = 0;
+    set_due(0);
+    spent_ = false;
 }
 
 void ScriptedKeys::deliver(Pc& pc) {
@@ -43,12 +44,12 @@ void ScriptedKeys::pass_marks(Pc& pc) {
 bool ScriptedKeys::schedule(const Pc& pc) {
     const bool keys_left = next < keys.size(), marks_left = next_mark < marks.size();
     if (!keys_left && !marks_left && pc.now_ns >= end_ns) {
-        due_ns_ = 0;
+        set_due(0);
         return true;
     }
     uint64_t due = keys_left ? keys[next].t_ns : end_ns; // held back: at or before now
     if (marks_left) due = std::min(due, marks[next_mark]);
-    due_ns_ = due;
+    set_due(due);
     return false;
 }
 
@@ -60,13 +61,12 @@ void ScriptedKeys::serve(Pc& pc, Wait w) {
     if (!at_read_only) deliver(pc);
     pass_marks(pc);
     if (at_wait) at_wait(pc, w);
-    if (!schedule(pc) || w != Wait::KeyPoll) return;
-    if (pc.key_waiting()) {
-        idle_sum_ns_ = 0;
-        return;
-    }
-    idle_sum_ns_ += pc.cost_ns[static_cast<int>(Call::KeyPressed)];
-    if (idle_sum_ns_ >= idle_ns || pc.now_ns > deadline_ns) throw RunEnd{idle_code};
+    spent_ = schedule(pc);
+    if (spent_) count_idle(pc, w);
+}
+
+void ScriptedKeys::idle_end() const {
+    throw RunEnd{idle_code};
 }
 
 void ScriptedKeys::deliver_group(Pc& pc) {
@@ -106,7 +106,7 @@ void ScriptedKeys::need_key(Pc& pc) {
     }
     deliver(pc);
     pass_marks(pc);
-    schedule(pc);
+    spent_ = schedule(pc);
     if (!pc.key_waiting()) throw RunEnd{end_code};
 }
 

@@ -53,11 +53,15 @@ struct ScriptedKeys : Frontend {
 
     // Called at every wait, after the keys and marks due.
     std::function<void(Pc&, Wait)> at_wait;
+    // Polls with nothing due do not reach on_wait at all (Frontend::poll_due_ns), for a
+    // front-end that never sets at_wait.
+    bool skip_idle_polls = false;
 
     // A key at t_ns (default: at once).
     void add(uint16_t key, uint64_t t_ns = 0) {
         keys.push_back({t_ns, key});
-        due_ns_ = 0;
+        set_due(0);
+        spent_ = false;
     }
     void add(std::initializer_list<uint16_t> ks) {
         for (uint16_t k : ks) add(k);
@@ -69,11 +73,14 @@ struct ScriptedKeys : Frontend {
     uint64_t next_time() const { return all_in() ? UINT64_MAX : keys[next].t_ns; }
 
     void on_time(Pc& pc) override { pc.next_sync_ns = UINT64_MAX; }
-    // The game polls some 20,000 times an emulated second; a poll with nothing due and
-    // nothing to call is one comparison.
+    // The game polls some 20,000 times an emulated second: a poll with nothing due and
+    // nothing to call is one comparison, and once the script is spent, the idle count alone.
     void on_wait(Pc& pc, Wait w) override {
         if (pc.now_ns < due_ns_ && !at_wait) return;
-        serve(pc, w);
+        if (spent_ && !at_wait && pc.now_ns >= end_ns)
+            count_idle(pc, w);
+        else
+            serve(pc, w);
     }
     void need_key(Pc& pc) override;
 
@@ -81,8 +88,23 @@ struct ScriptedKeys : Frontend {
     // The earliest time a wait has anything to do; 0 while every wait has (keys held back,
     // the script spent, by_polls), or until a wait works it out.
     uint64_t due_ns_ = 0;
+    void set_due(uint64_t t) {
+        due_ns_ = t;
+        poll_due_ns = skip_idle_polls ? t : 0;
+    }
+    bool spent_ = false;       // as a wait last found the script
     uint64_t idle_sum_ns_ = 0; // keyless polls since the script was spent or a key was found
     void serve(Pc& pc, Wait w);
+    void count_idle(Pc& pc, Wait w) {
+        if (w != Wait::KeyPoll) return;
+        if (pc.key_waiting()) {
+            idle_sum_ns_ = 0;
+            return;
+        }
+        idle_sum_ns_ += pc.cost_ns[static_cast<int>(Call::KeyPressed)];
+        if (idle_sum_ns_ >= idle_ns || pc.now_ns > deadline_ns) idle_end();
+    }
+    [[noreturn]] void idle_end() const;
     void deliver(Pc& pc);
     void pass_marks(Pc& pc);
     bool schedule(const Pc& pc);

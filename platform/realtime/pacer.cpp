@@ -25,9 +25,14 @@ bool blink_visible(const Pc& pc) {
     return false;
 }
 
-bool cursor_on_screen(const Pc& pc) {
-    return !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols && pc.cy >= 1 &&
-           pc.cy <= pc.rows;
+bool cursor_shows(const Pc& pc) {
+    if (pc.graphics || !pc.cursor_visible || pc.cx < 1 || pc.cx > kCols || pc.cy < 1 ||
+        pc.cy > std::clamp(pc.rows, 1, kMaxRows))
+        return false;
+    // The cursor takes its cell's foreground colour: on a cell all in its background's colour
+    // (a black blank on black) it changes no pixel.
+    uint8_t attr = pc.cell(pc.cx, pc.cy).attr;
+    return (attr & 15) != ((attr >> 4) & 7);
 }
 
 void PacedFrontend::attach(Pc& pc) {
@@ -48,7 +53,12 @@ bool PacedFrontend::key(uint16_t k) {
     // The key's time: the emulated moment matching its arrival. The program is behind real
     // time or in step with it, so it has not passed that moment yet.
     uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
+    poll_due_ns = 0; // the next poll delivers it when due
     return held_.add(k, emul, pc_ ? pc_->now_ns : 0);
+}
+
+void PacedFrontend::arm() {
+    poll_due_ns = check_ || key_unseen_ ? 0 : held_.empty() ? kForever : held_.first_due_ns();
 }
 
 void PacedFrontend::deliver(Pc& pc) {
@@ -96,7 +106,7 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
     // screen at every look would cost more than the rest of the loop.
     bool blinks = d.row1 > d.row0 ? cfg_.blink && blink_visible(pc) : shown_blinks_;
     Look want{blinks ? look.blink_on : true,
-              cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
+              cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
     d.look = want.blink_on != shown_look_.blink_on || want.cursor_on != shown_look_.cursor_on;
     return d;
 }
@@ -113,7 +123,7 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     if (!pc.graphics) shown_cells_ = pc.cells;
     shown_blinks_ = cfg_.blink && blink_visible(pc);
     shown_look_ = {shown_blinks_ ? look.blink_on : true,
-                   cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
+                   cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;
     shown_status_ = pc.status_version;
     next_frame_ = real_ns() + (pc.graphics ? cfg_.pixel_frame_ns : cfg_.frame_ns);
@@ -135,7 +145,7 @@ void PacedFrontend::show_now(Pc& pc) {
 // The next moment a blink or cursor phase changes what is shown; kForever when none does.
 uint64_t PacedFrontend::next_phase_ns(const Pc& pc) {
     bool blink = shown_blinks_;
-    bool cursor = cfg_.cursor && cursor_on_screen(pc);
+    bool cursor = cfg_.cursor && cursor_shows(pc);
     if (!blink && !cursor) return kForever;
     uint64_t real = real_ns();
     uint64_t half =
@@ -148,6 +158,7 @@ uint64_t PacedFrontend::next_phase_ns(const Pc& pc) {
 
 void PacedFrontend::on_time(Pc& pc) {
     check_ = true;
+    poll_due_ns = 0;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
     uint64_t real = real_ns();
     uint64_t target = to_real(pc.now_ns);
@@ -182,10 +193,11 @@ void PacedFrontend::on_wait(Pc& pc, Wait w) {
         } else if (check_) {
             poll_check(pc);
         }
-        return;
-    case Wait::Delay: return;    // on_time slept
+        break;
+    case Wait::Delay: break;     // on_time slept
     default: refresh(pc, false); // the program waits for a key: what it drew shows
     }
+    arm();
 }
 
 // The program polls the keyboard: every emulated millisecond, a look at the screen; once
@@ -249,6 +261,8 @@ void PacedFrontend::poll_check(Pc& pc) {
     key_fresh_ = false;
     changed_round_ = false;
     if (!held_.empty()) deadline = std::min(deadline, to_real(held_.first_due_ns()));
+    // A key held for a moment real time has passed: the program runs on to it, no wait.
+    if (deadline <= real) return;
     wait(pc, deadline);
     last_wait_ = real_ns();
 }
@@ -267,6 +281,7 @@ void PacedFrontend::need_key(Pc& pc) {
         refresh(pc, false);
     }
     check_ = true;
+    poll_due_ns = 0;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
 }
 

@@ -49,9 +49,9 @@ struct Damage {
 };
 
 // Whether a blinking cell would look different in its off phase (a blinking blank does not),
-// and whether the text cursor is on the screen.
+// and whether the text cursor's blink would (it is on the screen, on a cell it shows on).
 bool blink_visible(const Pc& pc);
-bool cursor_on_screen(const Pc& pc);
+bool cursor_shows(const Pc& pc);
 
 class PacedFrontend : public Frontend {
   public:
@@ -92,6 +92,8 @@ class PacedFrontend : public Frontend {
   private:
     uint64_t to_real(uint64_t emul) const { return base_real_ + (emul - base_emul_); }
     void deliver(Pc& pc);
+    // Sets poll_due_ns: the next poll with something to do (a look, a key to take or due).
+    void arm();
     void poll_check(Pc& pc);
     void sleep_until(Pc& pc, uint64_t target);
     uint64_t next_phase_ns(const Pc& pc);

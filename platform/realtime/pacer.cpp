@@ -9,6 +9,22 @@ namespace {
 // A regular change is looked for this long after its expected moment: the screen is looked
 // at once an emulated millisecond.
 constexpr uint64_t kPredictMarginNs = 1'500'000;
+
+// Whether two rows of cells hold the same bytes, eight at a time: a rewritten screen is
+// compared at every look, and the browser's C library compares byte by byte.
+bool same_row(const Cell* a, const Cell* b) {
+    constexpr std::size_t kBytes = kCols * sizeof(Cell);
+    static_assert(kBytes % 8 == 0);
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
+    for (std::size_t i = 0; i < kBytes; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        if (x != y) return false;
+    }
+    return true;
+}
 } // namespace
 
 bool blink_visible(const Pc& pc) {
@@ -91,7 +107,7 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
         if (pc.screen_version != same_version_) {
             auto row = [&](int r) {
                 std::size_t at = static_cast<std::size_t>(r - 1) * kCols;
-                return std::memcmp(&pc.cells[at], &shown_cells_[at], kCols * sizeof(Cell)) == 0;
+                return same_row(&pc.cells[at], &shown_cells_[at]);
             };
             int r0 = 1, r1 = pc.rows + 1;
             while (r0 <= pc.rows && row(r0)) ++r0;
@@ -206,7 +222,7 @@ void PacedFrontend::poll_check(Pc& pc) {
     check_ = false;
     uint64_t real = real_ns();
     uint64_t target = to_real(pc.now_ns);
-    Look look = look_now();
+    Look look = look_at(real - origin_); // the clock once a look: reading it costs a page
     Damage d = damage(pc, look);
     if ((d.all || d.row1 > d.row0 || d.y1 > d.y0 || d.cursor) && shown_valid_ && !changed_round_) {
         // The emulated moment of a change: changes at a regular rhythm (the cannonballs'

@@ -25,9 +25,14 @@ bool blink_visible(const Pc& pc) {
     return false;
 }
 
-bool cursor_on_screen(const Pc& pc) {
-    return !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols && pc.cy >= 1 &&
-           pc.cy <= pc.rows;
+bool cursor_shows(const Pc& pc) {
+    if (pc.graphics || !pc.cursor_visible || pc.cx < 1 || pc.cx > kCols || pc.cy < 1 ||
+        pc.cy > std::clamp(pc.rows, 1, kMaxRows))
+        return false;
+    // The cursor takes its cell's foreground colour: on a cell all in its background's colour
+    // (a black blank on black) it changes no pixel.
+    uint8_t attr = pc.cell(pc.cx, pc.cy).attr;
+    return (attr & 15) != ((attr >> 4) & 7);
 }
 
 void PacedFrontend::attach(Pc& pc) {
@@ -96,7 +101,7 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
     // screen at every look would cost more than the rest of the loop.
     bool blinks = d.row1 > d.row0 ? cfg_.blink && blink_visible(pc) : shown_blinks_;
     Look want{blinks ? look.blink_on : true,
-              cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
+              cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
     d.look = want.blink_on != shown_look_.blink_on || want.cursor_on != shown_look_.cursor_on;
     return d;
 }
@@ -113,7 +118,7 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     if (!pc.graphics) shown_cells_ = pc.cells;
     shown_blinks_ = cfg_.blink && blink_visible(pc);
     shown_look_ = {shown_blinks_ ? look.blink_on : true,
-                   cfg_.cursor && cursor_on_screen(pc) ? look.cursor_on : false};
+                   cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;
     shown_status_ = pc.status_version;
     next_frame_ = real_ns() + (pc.graphics ? cfg_.pixel_frame_ns : cfg_.frame_ns);
@@ -135,7 +140,7 @@ void PacedFrontend::show_now(Pc& pc) {
 // The next moment a blink or cursor phase changes what is shown; kForever when none does.
 uint64_t PacedFrontend::next_phase_ns(const Pc& pc) {
     bool blink = shown_blinks_;
-    bool cursor = cfg_.cursor && cursor_on_screen(pc);
+    bool cursor = cfg_.cursor && cursor_shows(pc);
     if (!blink && !cursor) return kForever;
     uint64_t real = real_ns();
     uint64_t half =

@@ -49,9 +49,9 @@ struct Damage {
 };
 
 // Whether a blinking cell would look different in its off phase (a blinking blank does not),
-// and whether the text cursor is on the screen.
+// and whether the text cursor's blink would (it is on the screen, on a cell it shows on).
 bool blink_visible(const Pc& pc);
-bool cursor_on_screen(const Pc& pc);
+bool cursor_shows(const Pc& pc);
 
 class PacedFrontend : public Frontend {
   public:

@@ -98,7 +98,8 @@ void render(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out) {
     render_rows(pc, fonts, look, out, 1, rows + 1);
 }
 
-void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to) {
+void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to,
+                 int col0, int col1) {
     if (pc.graphics) return;
     int rows = std::clamp(pc.rows, 1, kMaxRows);
     const Font& font = rows > 25 ? fonts.text50 : fonts.text25;
@@ -106,11 +107,12 @@ void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out,
         out.pixels.size() != static_cast<std::size_t>(out.width) * out.height)
         return;
     from = std::max(from, 1), to = std::min(to, rows + 1);
+    col0 = std::max(col0, 1), col1 = std::min(col1, kCols + 1);
     auto row_at = [&](int py) {
         return &out.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(out.width)];
     };
     for (int row = from - 1; row < to - 1; ++row)
-        for (int col = 0; col < kCols; ++col) {
+        for (int col = col0 - 1; col < col1 - 1; ++col) {
             const Cell& c = pc.cell(col + 1, row + 1);
             auto fg = static_cast<uint8_t>(c.attr & 15);
             auto bg = static_cast<uint8_t>((c.attr >> 4) & 7);
@@ -130,7 +132,7 @@ void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out,
             }
         }
     CursorBox c = cursor_box(pc, fonts);
-    if (look.cursor_on && c.shown && pc.cy >= from && pc.cy < to)
+    if (look.cursor_on && c.shown && pc.cy >= from && pc.cy < to && pc.cx >= col0 && pc.cx < col1)
         for (int y = c.y; y < c.y + c.h; ++y) std::fill_n(row_at(y) + c.x, c.w, c.colour);
 }
 

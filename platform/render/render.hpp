@@ -71,10 +71,11 @@ CursorBox cursor_box(const Pc& pc, const Fonts& fonts);
 void render(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out);
 
 // Text rows from..to-1 (1-based) of the same picture drawn again into out, which holds the
-// picture of this screen size already; the rest of out is kept. In graphics mode, or when out
-// is of another size, it does nothing. A front-end that knows which rows changed draws only
-// those.
-void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to);
+// picture of this screen size already, in columns col0..col1-1 (1-based) of those rows; the
+// rest of out is kept. In graphics mode, or when out is of another size, it does nothing. A
+// front-end that knows which rows or cells changed draws only those.
+void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to,
+                 int col0 = 1, int col1 = kCols + 1);
 
 // The pixel screen's rectangle r (clipped to the screen) drawn again into out, which holds the
 // 640 x 480 picture already; the rest of out is kept. In text mode, or when out is of another

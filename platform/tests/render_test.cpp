@@ -183,8 +183,9 @@ TEST(Render, RowsDrawnAgainMatchTheWholePicture) {
                 pc.cell(x, y) =
                     Cell{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13 & 0x7F)};
         pc.cx = 10, pc.cy = 3;
-        IndexedImage img, whole;
+        IndexedImage img, whole, before;
         render(pc, f, {true, true}, img);
+        before = img;
         pc.cell(4, 3) = Cell{'X', 0x9E}; // a blinking cell in the cursor's row
         pc.cell(80, rows) = Cell{219, 0x4F};
         pc.cx = 1, pc.cy = 7;
@@ -193,6 +194,32 @@ TEST(Render, RowsDrawnAgainMatchTheWholePicture) {
         render_rows(pc, f, look, img, 1, 1); // no rows
         render(pc, f, look, whole);
         EXPECT_EQ(img.pixels, whole.pixels) << rows;
+
+        // Only the cells that changed, the cursor's old and new cells among them.
+        IndexedImage cells = before;
+        struct Span {
+            int row, c0, c1;
+        };
+        for (Span s : {Span{3, 4, 5}, Span{3, 10, 11}, Span{7, 1, 2}, Span{rows, 80, 81}})
+            render_rows(pc, f, look, cells, s.row, s.row + 1, s.c0, s.c1);
+        render_rows(pc, f, look, cells, 1, rows + 1, 5, 5); // no columns
+        EXPECT_EQ(cells.pixels, whole.pixels) << rows;
+        // A span leaves the cells beside it as they were, changed or not.
+        IndexedImage part = before;
+        render_rows(pc, f, look, part, 3, 4, 4, 5);
+        const int ch = rows == 25 ? 16 : 8;
+        auto same_cell = [&](const IndexedImage& a, const IndexedImage& b, int col, int row) {
+            for (int y = (row - 1) * ch; y < row * ch; ++y)
+                for (int x = (col - 1) * 8; x < col * 8; ++x)
+                    if (a.pixels[static_cast<std::size_t>(y * 640 + x)] !=
+                        b.pixels[static_cast<std::size_t>(y * 640 + x)])
+                        return false;
+            return true;
+        };
+        EXPECT_TRUE(same_cell(part, whole, 4, 3)) << rows;
+        EXPECT_FALSE(same_cell(before, whole, 10, 3)) << rows << ": the cursor left that cell";
+        EXPECT_TRUE(same_cell(part, before, 10, 3)) << rows << ": outside the span, kept";
+        EXPECT_NE(part.pixels, whole.pixels) << rows;
         IndexedImage other{kCols * 8, 10 * 8, std::vector<uint8_t>(kCols * 8 * 10 * 8, 9)};
         render_rows(pc, f, look, other, 1, rows + 1);
         EXPECT_TRUE(std::all_of(other.pixels.begin(), other.pixels.end(), [](uint8_t p) {

@@ -23,6 +23,7 @@
 #include "platform/window/keys.hpp"
 #include "platform/window/scale.hpp"
 #include "platform/window/strip.hpp"
+#include "platform/window/xlink.hpp"
 
 namespace plat {
 
@@ -70,7 +71,10 @@ class WindowFrontend final : public RecordingFrontend {
     void present(Pc& pc);
     bool present_changed_pixels(Pc& pc, Look look);
     bool present_changed_cells(Pc& pc, Look look);
+    SDL_Surface* scaled_surface();
+    void drop_scaled_surface();
     bool blit_part(SDL_Surface* from, int x0, int x1, int y0, int y1, SDL_Rect& to);
+    void send(const SDL_Rect* rects, int n);
     void frame_shown(Pc& pc, Look look);
     bool layout(int src_w, int src_h);
     void dump_frame(int w, int h);
@@ -81,6 +85,7 @@ class WindowFrontend final : public RecordingFrontend {
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window's pixels; SDL renews it when the size changes
     bool sdl_ = false;
+    win::XLink x_; // the X connection, where the window is on X
 
     // Keys read but not yet in the PC's buffer.
     win::KeyMapper mapper_;
@@ -105,6 +110,7 @@ class WindowFrontend final : public RecordingFrontend {
     win::Axis cols_, rows_;
     int axes_src_w_ = 0, axes_src_h_ = 0;
     std::vector<uint32_t> scaled_;
+    SDL_Surface* scaled_surface_ = nullptr; // scaled_ as SDL sees it, made when first blitted
     bool layout_valid_ = false;
 
     // Test hook (QUIMBARO_WINDOW_FRAMES): the newest frames, before their enlargement.
@@ -164,6 +170,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     }
     SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
     win::watch_window(window_);
+    x_.attach(window_);
     strip_.set_name(title);
     set_window_icon(window_, program_);
     SDL_StartTextInput();
@@ -172,6 +179,8 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
 
 void WindowFrontend::shutdown() {
     surface_ = nullptr; // the window's own
+    drop_scaled_surface();
+    x_.detach();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (sdl_) SDL_Quit();
@@ -196,14 +205,37 @@ void WindowFrontend::wait(Pc& pc, uint64_t deadline_ns) {
 
 void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
     SDL_Event e;
-    int ms =
-        timeout_ns < 0 ? -1 : static_cast<int>((static_cast<uint64_t>(timeout_ns) + kMs - 1) / kMs);
-    if (ms == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ms)) {
-        handle(e);
-        take_keys();
+    auto take_all = [&] {
+        bool any = false;
         while (SDL_PollEvent(&e)) {
             handle(e);
             take_keys();
+            any = true;
+        }
+        return any;
+    };
+    if (x_.active()) {
+        // A wake with nothing on the connection costs one poll, nothing of SDL's.
+        uint64_t end = timeout_ns < 0 ? kForever : mono_ns() + static_cast<uint64_t>(timeout_ns);
+        for (;;) {
+            uint64_t now = mono_ns();
+            int ms = end == kForever ? -1
+                     : end > now     ? static_cast<int>((end - now + kMs - 1) / kMs)
+                                     : 0;
+            if (!x_.wait(ms)) break;
+            bool signal = x_.signalled();
+            if (signal) close_asked_ = true; // as SDL takes them: as closing the window
+            // Nothing that wakes the program (a mouse's motion): the wait goes on.
+            if (take_all() || signal || ms == 0) break;
+        }
+    } else {
+        int ms = timeout_ns < 0
+                     ? -1
+                     : static_cast<int>((static_cast<uint64_t>(timeout_ns) + kMs - 1) / kMs);
+        if (ms == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, ms)) {
+            handle(e);
+            take_keys();
+            take_all();
         }
     }
     // Closing the window ends the program as its own way out would, and so does its end by
@@ -307,6 +339,7 @@ bool WindowFrontend::layout(int src_w, int src_h) {
     cols_ = win::make_axis(src_w, place_.w);
     rows_ = win::make_axis(src_h, place_.h);
     axes_src_w_ = src_w, axes_src_h_ = src_h;
+    drop_scaled_surface();
     scaled_.assign(static_cast<std::size_t>(place_.w) * static_cast<std::size_t>(place_.h), 0);
     layout_valid_ = true;
     return place_.w > 0 && place_.h > 0;
@@ -316,8 +349,7 @@ bool WindowFrontend::layout(int src_w, int src_h) {
 // only those rows sent to the display.
 void WindowFrontend::present(Pc& pc) {
     blink_matters_ = screen_blinks(pc);
-    cursor_matters_ = !pc.graphics && pc.cursor_visible && pc.cx >= 1 && pc.cx <= kCols &&
-                      pc.cy >= 1 && pc.cy <= pc.rows;
+    cursor_matters_ = cursor_shows(pc);
     Look look = window_look();
     if (strip_.room_changed(pc, window_)) repaint_ = true, layout_valid_ = false;
     if (present_changed_pixels(pc, look) || present_changed_cells(pc, look)) return;
@@ -390,11 +422,31 @@ void WindowFrontend::present(Pc& pc) {
         if (full)
             SDL_UpdateWindowSurface(window_);
         else
-            SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+            send(&to, 1);
     }
 
     std::swap(prev_, img_);
     frame_shown(pc, look);
+}
+
+SDL_Surface* WindowFrontend::scaled_surface() {
+    if (!scaled_surface_) {
+        scaled_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+            scaled_.data(), place_.w, place_.h, 32, place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        // Every pixel is opaque: copied, not blended.
+        if (scaled_surface_) SDL_SetSurfaceBlendMode(scaled_surface_, SDL_BLENDMODE_NONE);
+    }
+    return scaled_surface_;
+}
+
+void WindowFrontend::drop_scaled_surface() {
+    if (scaled_surface_) SDL_FreeSurface(scaled_surface_);
+    scaled_surface_ = nullptr;
+}
+
+// Rectangles of the window's pixels to the display.
+void WindowFrontend::send(const SDL_Rect* rects, int n) {
+    if (!x_.send(surface_, rects, n)) SDL_UpdateWindowSurfaceRects(window_, rects, n);
 }
 
 // One rectangle of the rendered picture (source pixels x0..x1, y0..y1 of prev_) coloured,
@@ -431,16 +483,14 @@ bool WindowFrontend::present_changed_pixels(Pc& pc, Look look) {
     const GfxDamage damage = pc.take_gfx_damage();
     std::array<SDL_Rect, GfxDamage::kMax> sent{};
     int n = 0;
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), place_.w, place_.h, 32,
-                                                           place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from = scaled_surface();
     if (!from) return false;
     for (int i = 0; i < damage.count; ++i) {
         const GfxRect& r = damage.rects[static_cast<std::size_t>(i)];
         render_rect(pc, r, prev_);
         if (blit_part(from, r.x0, r.x1, r.y0, r.y1, sent[static_cast<std::size_t>(n)])) ++n;
     }
-    SDL_FreeSurface(from);
-    if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    if (n > 0) send(sent.data(), n);
     frame_shown(pc, look);
     return true;
 }
@@ -462,8 +512,7 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
     const win::TextFrame now{
         pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
     const win::RowSpans spans = win::changed_cells(was, now);
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), place_.w, place_.h, 32,
-                                                           place_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from = scaled_surface();
     if (!from) return false;
     std::array<SDL_Rect, kMaxRows> sent{};
     int n = 0;
@@ -478,14 +527,13 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         while (end <= rows && spans[static_cast<std::size_t>(end)].c0 == s.c0 &&
                spans[static_cast<std::size_t>(end)].c1 == s.c1)
             ++end;
-        render_rows(pc, fonts_, look, prev_, r, end);
+        render_rows(pc, fonts_, look, prev_, r, end, s.c0 + 1, s.c1 + 1);
         if (blit_part(from, s.c0 * font.width, s.c1 * font.width, (r - 1) * font.height,
                       (end - 1) * font.height, sent[static_cast<std::size_t>(n)]))
             ++n;
         r = end;
     }
-    SDL_FreeSurface(from);
-    if (n > 0) SDL_UpdateWindowSurfaceRects(window_, sent.data(), n);
+    if (n > 0) send(sent.data(), n);
     frame_shown(pc, look);
     return true;
 }

@@ -241,6 +241,9 @@ TEST(Pacer, WakesForAVisibleBlinkOnly) {
         {"still letter", 'A', 0x0F, false, false, 0},
         {"cursor drawn by the host", 'A', 0x0F, true, true, kCursorHalfNs},
         {"cursor the host does not draw", 'A', 0x0F, true, false, 0},
+        {"cursor on a black blank", ' ', 0x00, true, true, 0},
+        {"cursor on a letter in its background's colour", 'A', 0x11, true, true, 0},
+        {"cursor on a blank with another foreground", ' ', 0x07, true, true, kCursorHalfNs},
     };
     for (const Case& c : cases) {
         PaceConfig cfg;

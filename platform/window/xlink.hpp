@@ -1,0 +1,45 @@
+// The X connection under the window, used directly where SDL's own calls cost more than the
+// work needs: SDL's wait reads the connection a dozen times at every wake, and its way of
+// sending pixels waits for the server's answer each time. On another display nothing here is
+// active and the window goes SDL's own way.
+#pragma once
+#include <SDL.h>
+
+namespace plat::win {
+
+class XLink {
+  public:
+    XLink() = default;
+    XLink(const XLink&) = delete;
+    XLink& operator=(const XLink&) = delete;
+    ~XLink() { detach(); }
+
+    // Takes the X connection under window; false (and inactive) when it is on another display.
+    // From here on SIGINT and SIGTERM, where SDL would take them as a request to quit, wake
+    // wait() and are told by signalled(), since a wait on the connection alone would sleep
+    // through them.
+    bool attach(SDL_Window* window);
+    void detach();
+    bool active() const { return active_; }
+
+    // Returns true as soon as there is something to pump (an event read already, data on the
+    // connection, a signal), false when timeout_ms (-1: none) passed with nothing.
+    bool wait(int timeout_ms);
+    // A SIGINT or SIGTERM came since the last call.
+    bool signalled();
+
+    // Sends the rectangles of surface, the window's own pixels, to the window without waiting
+    // for the server; false when it cannot (then SDL sends them).
+    bool send(SDL_Surface* surface, const SDL_Rect* rects, int n);
+
+  private:
+    bool active_ = false;
+    void* display_ = nullptr; // Display*, kept out of this header with Xlib's names
+    unsigned long window_ = 0;
+    void* visual_ = nullptr; // Visual*
+    int depth_ = 0;
+    void* gc_ = nullptr; // GC
+    int fd_ = -1;
+};
+
+} // namespace plat::win

@@ -18,12 +18,16 @@ enum class Wait : uint8_t { KeyPoll, ReadKey, LineInput, Delay };
 
 struct Frontend {
     virtual ~Frontend() = default;
+    // KEYPRESSED calls on_wait only once emulated time reaches this: a front-end with nothing
+    // to do at a poll until some moment sets it, and lowers it (0: every poll) as soon as it
+    // has. A game polls some 100,000 times an emulated second.
+    uint64_t poll_due_ns = 0;
     // Once, before the program's first call.
     virtual void attach(Pc&) {}
     // When emulated time reaches pc.next_sync_ns; must move next_sync_ns on.
     virtual void on_time(Pc& pc) = 0;
-    // At every keyboard call and DELAY, after its cost has been charged. After a KeyPoll,
-    // a key must be in the buffer if one is due.
+    // At every keyboard call and DELAY, after its cost has been charged (a KeyPoll from
+    // poll_due_ns on). After a KeyPoll, a key must be in the buffer if one is due.
     virtual void on_wait(Pc& pc, Wait w) = 0;
     // READKEY or line input found the buffer empty: deliver at least one key or throw RunEnd.
     virtual void need_key(Pc& pc) = 0;

@@ -127,13 +127,35 @@ struct Pc {
 
     void TEXTMODE(int mode);
     void CLRSCR();
-    void GOTOXY(int x, int y);
+    // The calls a game tick makes all the time are defined here, so that they inline.
+    void GOTOXY(int x, int y) {
+        charge(Call::GotoXY);
+        int sx = wx1 + x - 1, sy = wy1 + y - 1;
+        if (x < 1 || y < 1 || sx > wx2 || sy > wy2) return; // outside the window: ignored
+        cx = sx, cy = sy;
+        ++screen_version;
+    }
     int WHEREX();
     int WHEREY();
     void WINDOW(int x1, int y1, int x2, int y2);
-    void TEXTCOLOR(int c);
+    void TEXTCOLOR(int c) {
+        charge(Call::TextColor);
+        attr = static_cast<uint8_t>((attr & 0x70) | (c & 0x0F) | ((c & 0xF0) ? 0x80 : 0));
+    }
     void TEXTBACKGROUND(int c);
-    void WRITE(uint8_t ch);
+    void WRITE(uint8_t ch) {
+        charge(Call::WriteChar);
+        // A byte that is not a control (bell, backspace, line feed, return) and does not reach
+        // the window's edge goes straight to its cell.
+        constexpr uint32_t kControls = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;
+        if ((ch > 13 || !((kControls >> ch) & 1u)) && cx < wx2) {
+            cell(cx, cy) = Cell{ch, attr};
+            ++cx;
+        } else {
+            put(ch, false);
+        }
+        ++screen_version;
+    }
     void WRITE(std::string_view s);
     void WRITELN();
     void WRITELN(std::string_view s) {
@@ -146,6 +168,9 @@ struct Pc {
     // allocates.
     const std::string& READLN(std::size_t max = 255);
     std::string line;
+    // Puts a byte on the screen as the console does (controls, wrapping, scrolling); echo
+    // never scrolls past the last cell.
+    void put(uint8_t ch, bool echo);
 
     // ---- text beside the screen (pc/status.cpp) ----
     // A status line and a title that the program shows outside the PC's screen, where a
@@ -161,7 +186,11 @@ struct Pc {
     std::array<uint16_t, kKeyBuffer> keys{};
     int key_head = 0, key_count = 0;
     int pending_scan = -1; // second character of an extended key already begun
-    bool KEYPRESSED();
+    bool KEYPRESSED() {
+        charge(Call::KeyPressed);
+        if (now_ns >= fe->poll_due_ns) fe->on_wait(*this, Wait::KeyPoll);
+        return key_waiting();
+    }
     uint8_t READKEY();
     bool push_key(uint16_t key); // false when the buffer is full
     uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)

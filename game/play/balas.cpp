@@ -20,7 +20,9 @@ void rearmar(Juego& g, int i, int w, int y) {
     if (g.Z1[i] < 1) g.Z1[i] = 1;
 }
 
-[[gnu::noinline, gnu::cold]] void mover_balas(Juego& g) {
+} // namespace
+
+void mover_balas(Juego& g) {
     plat::Pc& pc = g.pc;
     for (g.Z5 = 1; g.Z5 <= g.Z3; ++g.Z5) {
         const int i = g.Z5;
@@ -42,6 +44,8 @@ void rearmar(Juego& g, int i, int w, int y) {
     g.Z4 = 0;
 }
 
+namespace {
+
 // Eight balls at a time: whether any of Z1[i..i+7], Z2[i..i+7] is (x, y).
 using Ocho = int16_t __attribute__((vector_size(16)));
 
@@ -51,9 +55,10 @@ inline Ocho cargar(const int16_t* p) {
     return v;
 }
 
-// The hit test over balls 1..n. Blocks of eight may overlap at the end: a ball seen twice is
-// still one hit.
-inline bool tocado(const Juego& g, int x, int y, int n) {
+} // namespace
+
+// Blocks of eight may overlap at the end: a ball seen twice is still one hit.
+bool tocado(const Juego& g, int x, int y, int n) {
     if (n < 8) {
         bool t = false;
         for (int i = 1; i <= n; ++i) t |= (g.Z1[i] == x) & (g.Z2[i] == y);
@@ -69,15 +74,6 @@ inline bool tocado(const Juego& g, int x, int y, int n) {
     uint64_t mitades[2];
     std::memcpy(mitades, &t, sizeof mitades);
     return (mitades[0] | mitades[1]) != 0;
-}
-
-} // namespace
-
-void BALAS(Juego& g) {
-    if (g.Z4 < INT32_MAX) ++g.Z4;
-    if (g.Z4 > 2000 && g.Z3 >= 1) mover_balas(g);
-    g.Z5 = g.Z3;
-    if (tocado(g, g.X, g.Y, g.Z3)) g.F = -3;
 }
 
 void balas(Juego& g, int n) {

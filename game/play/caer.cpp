@@ -64,8 +64,7 @@ void blanquear(plat::Pc& pc, int x, int y) {
 }
 } // namespace
 
-void TRAMPA(Juego& g) {
-    if (q(g, g.X, g.Y + 1) != kTrampa) return;
+void abrir_trampa(Juego& g) {
     blanquear(g.pc, g.X - 1, g.Y + 1);
     setq(g, g.X - 1, g.Y + 1, kVacio);
     setq(g, g.X, g.Y + 1, kVacio);

@@ -145,10 +145,20 @@ void ETAPAS(Juego& g); // the stages named in etapas.dat, as many as etapa1.dat 
 void UNO(Juego& g);   // stage set-up
 void JUEGO(Juego& g); // one stage run
 void DOS(Juego& g);   // one tick
-void BALAS(Juego& g); // one cannonball step
 void CAER(Juego& g);  // the fall
 void PERD(Juego& g);  // death screen
 void CLAVE(Juego& g); // stage password (key "c")
 void PAUSA(Juego& g); // pause and screensaver (key "p")
+
+// ---- cannonballs (balas.cpp) ----
+void mover_balas(Juego& g);                       // every ball's flight of one cell
+bool tocado(const Juego& g, int x, int y, int n); // one of balls 1..n is at (x, y)
+// One cannonball step. The game takes one at every tick, so it inlines.
+inline void BALAS(Juego& g) {
+    if (g.Z4 < INT32_MAX) ++g.Z4;
+    if (g.Z4 > 2000 && g.Z3 >= 1) mover_balas(g);
+    g.Z5 = g.Z3;
+    if (g.Z3 >= 1 && tocado(g, g.X, g.Y, g.Z3)) g.F = -3;
+}
 
 } // namespace quimbaro

@@ -292,7 +292,10 @@ bool caer_al_agua(Juego& g) {
 
 } // namespace
 
-bool REGLAS(Juego& g) {
+bool reglas(Juego& g) {
+    // With G blank only the blocks that ask for no key can act: every other block starts by
+    // asking for its key, and none of these three gives G a key.
+    if (g.G == kEspacio) return agua(g) || sobre_agua(g) || caer_al_agua(g);
     return agua(g)                // 1
            || traje(g, '6', 1)    // 2
            || al_agua(g, '6', 1)  // 3

@@ -41,9 +41,20 @@ void balas(Juego& g, int n);
 
 // The eighteen rule blocks in their order. True when a dead figure has been moved to column
 // 80: the death is final and the rest of the tick's rules must not act on it.
-bool REGLAS(Juego& g);
+bool reglas(Juego& g);
+// The same. With G blank only blocks 1, 16 and 18 can act (every other block asks first for
+// its key), and each of them asks first for water in the figure's cell (1) or below it (16,
+// 18): the tick of a figure standing still on dry ground comes to these two reads.
+inline bool REGLAS(Juego& g) {
+    if (g.G == ' ' && q(g, g.X, g.Y) != kAgua && q(g, g.X, g.Y + 1) != kAgua) return false;
+    return reglas(g);
+}
 
-void BUCEO(Juego& g);  // the dive at the end of a fall onto water with the suit
-void TRAMPA(Juego& g); // trapdoor under the figure
+void BUCEO(Juego& g);        // the dive at the end of a fall onto water with the suit
+void abrir_trampa(Juego& g); // the trapdoor under the figure opens
+// A trapdoor under the figure opens; asked at every tick, so it inlines.
+inline void TRAMPA(Juego& g) {
+    if (q(g, g.X, g.Y + 1) == kTrampa) abrir_trampa(g);
+}
 
 } // namespace quimbaro

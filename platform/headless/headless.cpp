@@ -33,6 +33,7 @@ class Headless final : public ScriptedKeys {
         end_ns = script.end_ns;
         at_mark = [this](Pc& pc) { snapshot(pc); };
         jump = true; // no sleeping: a wait for a key moves time on to it
+        skip_idle_polls = true;
         idle_ns = c_.idle_ms > 0 ? static_cast<uint64_t>(c_.idle_ms) * 1000000 : 0;
         end_code = idle_code = 3;
     }

@@ -18,7 +18,7 @@ void ScriptedKeys::load(Pc& pc, std::vector<ScriptKey> ks) {
     keys = std::move(ks);
     next = 0;
     idle_sum_ns_ = 0;
-    due_ns_ = 0;
+    set_due(0);
     spent_ = false;
 }
 
@@ -44,12 +44,12 @@ void ScriptedKeys::pass_marks(Pc& pc) {
 bool ScriptedKeys::schedule(const Pc& pc) {
     const bool keys_left = next < keys.size(), marks_left = next_mark < marks.size();
     if (!keys_left && !marks_left && pc.now_ns >= end_ns) {
-        due_ns_ = 0;
+        set_due(0);
         return true;
     }
     uint64_t due = keys_left ? keys[next].t_ns : end_ns; // held back: at or before now
     if (marks_left) due = std::min(due, marks[next_mark]);
-    due_ns_ = due;
+    set_due(due);
     return false;
 }
 

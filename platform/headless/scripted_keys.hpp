@@ -53,11 +53,14 @@ struct ScriptedKeys : Frontend {
 
     // Called at every wait, after the keys and marks due.
     std::function<void(Pc&, Wait)> at_wait;
+    // Polls with nothing due do not reach on_wait at all (Frontend::poll_due_ns), for a
+    // front-end that never sets at_wait.
+    bool skip_idle_polls = false;
 
     // A key at t_ns (default: at once).
     void add(uint16_t key, uint64_t t_ns = 0) {
         keys.push_back({t_ns, key});
-        due_ns_ = 0;
+        set_due(0);
         spent_ = false;
     }
     void add(std::initializer_list<uint16_t> ks) {
@@ -85,6 +88,10 @@ struct ScriptedKeys : Frontend {
     // The earliest time a wait has anything to do; 0 while every wait has (keys held back,
     // the script spent, by_polls), or until a wait works it out.
     uint64_t due_ns_ = 0;
+    void set_due(uint64_t t) {
+        due_ns_ = t;
+        poll_due_ns = skip_idle_polls ? t : 0;
+    }
     bool spent_ = false;       // as a wait last found the script
     uint64_t idle_sum_ns_ = 0; // keyless polls since the script was spent or a key was found
     void serve(Pc& pc, Wait w);

@@ -23,14 +23,6 @@ void Pc::CLRSCR() {
     ++screen_version;
 }
 
-void Pc::GOTOXY(int x, int y) {
-    charge(Call::GotoXY);
-    int sx = wx1 + x - 1, sy = wy1 + y - 1;
-    if (x < 1 || y < 1 || sx > wx2 || sy > wy2) return; // outside the window: ignored
-    cx = sx, cy = sy;
-    ++screen_version;
-}
-
 int Pc::WHEREX() {
     charge(Call::WhereXY);
     return cx - wx1 + 1;
@@ -47,11 +39,6 @@ void Pc::WINDOW(int x1, int y1, int x2, int y2) {
     wx1 = x1, wy1 = y1, wx2 = x2, wy2 = y2;
     cx = wx1, cy = wy1;
     ++screen_version;
-}
-
-void Pc::TEXTCOLOR(int c) {
-    charge(Call::TextColor);
-    attr = static_cast<uint8_t>((attr & 0x70) | (c & 0x0F) | ((c & 0xF0) ? 0x80 : 0));
 }
 
 void Pc::TEXTBACKGROUND(int c) {
@@ -72,32 +59,25 @@ void line_feed(Pc& pc) {
     else
         scroll_up(pc);
 }
+} // namespace
 
-// Puts a byte on the screen as the console does; echo never scrolls past the last cell.
-void put(Pc& pc, uint8_t ch, bool echo) {
+void Pc::put(uint8_t ch, bool echo) {
     switch (ch) {
     case 7: return;
     case 8:
-        if (pc.cx > pc.wx1) --pc.cx;
+        if (cx > wx1) --cx;
         return;
-    case 10: line_feed(pc); return;
-    case 13: pc.cx = pc.wx1; return;
+    case 10: line_feed(*this); return;
+    case 13: cx = wx1; return;
     default: break;
     }
-    pc.cell(pc.cx, pc.cy) = Cell{ch, pc.attr};
-    if (pc.cx < pc.wx2) {
-        ++pc.cx;
-    } else if (!(echo && pc.cy == pc.wy2)) {
-        pc.cx = pc.wx1;
-        line_feed(pc);
+    cell(cx, cy) = Cell{ch, attr};
+    if (cx < wx2) {
+        ++cx;
+    } else if (!(echo && cy == wy2)) {
+        cx = wx1;
+        line_feed(*this);
     }
-}
-} // namespace
-
-void Pc::WRITE(uint8_t ch) {
-    charge(Call::WriteChar);
-    put(*this, ch, false);
-    ++screen_version;
 }
 
 void Pc::WRITE(std::string_view s) {
@@ -147,7 +127,7 @@ const std::string& Pc::READLN(std::size_t max) {
         }
         if (s.size() < max) {
             s.push_back(static_cast<char>(c));
-            put(*this, c, true);
+            put(c, true);
             ++screen_version;
         }
     }

@@ -27,12 +27,6 @@ uint8_t Pc::READKEY_RAW() {
     return static_cast<uint8_t>(k);
 }
 
-bool Pc::KEYPRESSED() {
-    charge(Call::KeyPressed);
-    fe->on_wait(*this, Wait::KeyPoll);
-    return key_waiting();
-}
-
 uint8_t Pc::READKEY() {
     charge(Call::ReadKey);
     fe->on_wait(*this, Wait::ReadKey);

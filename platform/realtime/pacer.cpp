@@ -53,7 +53,12 @@ bool PacedFrontend::key(uint16_t k) {
     // The key's time: the emulated moment matching its arrival. The program is behind real
     // time or in step with it, so it has not passed that moment yet.
     uint64_t emul = base_emul_ + (real > base_real_ ? real - base_real_ : 0);
+    poll_due_ns = 0; // the next poll delivers it when due
     return held_.add(k, emul, pc_ ? pc_->now_ns : 0);
+}
+
+void PacedFrontend::arm() {
+    poll_due_ns = check_ || key_unseen_ ? 0 : held_.empty() ? kForever : held_.first_due_ns();
 }
 
 void PacedFrontend::deliver(Pc& pc) {
@@ -153,6 +158,7 @@ uint64_t PacedFrontend::next_phase_ns(const Pc& pc) {
 
 void PacedFrontend::on_time(Pc& pc) {
     check_ = true;
+    poll_due_ns = 0;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
     uint64_t real = real_ns();
     uint64_t target = to_real(pc.now_ns);
@@ -187,10 +193,11 @@ void PacedFrontend::on_wait(Pc& pc, Wait w) {
         } else if (check_) {
             poll_check(pc);
         }
-        return;
-    case Wait::Delay: return;    // on_time slept
+        break;
+    case Wait::Delay: break;     // on_time slept
     default: refresh(pc, false); // the program waits for a key: what it drew shows
     }
+    arm();
 }
 
 // The program polls the keyboard: every emulated millisecond, a look at the screen; once
@@ -254,6 +261,8 @@ void PacedFrontend::poll_check(Pc& pc) {
     key_fresh_ = false;
     changed_round_ = false;
     if (!held_.empty()) deadline = std::min(deadline, to_real(held_.first_due_ns()));
+    // A key held for a moment real time has passed: the program runs on to it, no wait.
+    if (deadline <= real) return;
     wait(pc, deadline);
     last_wait_ = real_ns();
 }
@@ -272,6 +281,7 @@ void PacedFrontend::need_key(Pc& pc) {
         refresh(pc, false);
     }
     check_ = true;
+    poll_due_ns = 0;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
 }
 

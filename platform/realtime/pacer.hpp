@@ -92,6 +92,8 @@ class PacedFrontend : public Frontend {
   private:
     uint64_t to_real(uint64_t emul) const { return base_real_ + (emul - base_emul_); }
     void deliver(Pc& pc);
+    // Sets poll_due_ns: the next poll with something to do (a look, a key to take or due).
+    void arm();
     void poll_check(Pc& pc);
     void sleep_until(Pc& pc, uint64_t target);
     uint64_t next_phase_ns(const Pc& pc);

@@ -34,7 +34,8 @@ struct FakeHost : PacedFrontend {
     std::size_t next = 0;
     std::vector<Shown> shown;
     std::vector<Slept> slept;
-    int spins = 0; // waits that could not sleep at all with nothing arrived
+    int spins = 0;                      // waits that could not sleep at all with nothing arrived
+    std::vector<uint64_t> delivered_ms; // the emulated moments keys went into the buffer
 
     uint64_t real_ns() override { return now; }
     void wait(Pc& pc, uint64_t deadline) override {
@@ -49,6 +50,7 @@ struct FakeHost : PacedFrontend {
         now = std::max(now, deadline);
     }
     void present(Pc& pc, const Damage& d) override { shown.push_back({now, d, pc.cell(1, 1).ch}); }
+    void delivered(uint64_t ms, uint16_t) override { delivered_ms.push_back(ms); }
     uint64_t origin() const { return origin_ns(); }
 };
 
@@ -188,6 +190,10 @@ TEST(Pacer, KeyIsStampedWithItsArrival) {
         r.fe.arrivals = {{at, 'k'}};
         uint64_t taken = 0;
         r.run([&](Pc& pc) {
+            // The first look at the screen comes at 1.499 ms (a call of 0.5 ms crosses the
+            // millisecond), so the looks fall half-way between the keys' moments (whole ms).
+            for (int i = 0; i < 999; ++i) pc.WHEREX();
+            pc.CLRSCR();
             for (;;) {
                 if (pc.KEYPRESSED()) {
                     taken = pc.now_ns;
@@ -202,6 +208,9 @@ TEST(Pacer, KeyIsStampedWithItsArrival) {
         ASSERT_NE(taken, 0u) << at;
         EXPECT_GE(taken, Rig::emul(at)) << at;
         EXPECT_LE(taken, Rig::emul(at) + 2 * kMs) << at;
+        // The program finds it at its first poll from the moment it went in.
+        ASSERT_EQ(r.fe.delivered_ms.size(), 1u) << at;
+        EXPECT_LE(taken, r.fe.delivered_ms[0] * kMs + 20'000) << at;
         auto k = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
                               [](const FakeHost::Shown& s) { return s.first == 'k'; });
         ASSERT_NE(k, r.fe.shown.end()) << at;

@@ -71,6 +71,12 @@ EM_JS(void, qb_show, (const uint8_t* rgba, int w, int h, const int* rects, int n
 EM_JS(void, qb_cursor_box, (int x, int y, int w, int h, int rgb, double origin_ms, double half_ms),
       { Module.qb.cursor(x, y, w, h, rgb, origin_ms, half_ms); });
 
+// Blinking text: the canvas holds its on phase, and the page blinks the cells that change, n
+// runs of them, runs holding x, y, w, h (picture pixels) and the background's colour (0xRRGGBB)
+// of each: their off phase, half_ms on then half_ms off from origin_ms (its clock).
+EM_JS(void, qb_blink, (const int* runs, int n, double origin_ms, double half_ms),
+      { Module.qb.blink(new Int32Array(HEAP32.buffer, runs, 5 * n), origin_ms, half_ms); });
+
 // The program's status line, title and details (UTF-8), for a panel of the page.
 EM_JS(void, qb_status, (const char* line, const char* title, const char* details), {
     if (Module.qb.status) Module.qb.status(UTF8ToString(line), UTF8ToString(title), UTF8ToString(details));
@@ -87,7 +93,7 @@ constexpr std::size_t kMaxRecordBytes = 8 << 20; // the largest key script the r
 // Each wake costs the page more than a process elsewhere (a timer, the program's stack unwound
 // and rewound: about half a millisecond of the renderer's time), so a polling loop whose
 // screen changes sleeps twice as long as in the terminal; keys wake the page at once. The
-// page blinks the cursor itself; blinking text is drawn here.
+// page blinks the cursor and the blinking text itself, so neither wakes the program.
 PaceConfig web_pace() {
     PaceConfig c;
     c.slice_ns = 20 * kMs;
@@ -96,7 +102,7 @@ PaceConfig web_pace() {
     // (the screensaver, which changes at every look) shows 20 pictures a second.
     c.pixel_frame_ns = 50 * kMs;
     c.max_lag_ns = 150 * kMs; // a hidden tab's timers run late without being a stall
-    c.blink = true;
+    c.blink = false;
     c.cursor = false;
     return c;
 }
@@ -132,9 +138,10 @@ class WebFrontend final : public PacedFrontend {
     void draw(Pc& pc, Look look);
     bool draw_changed_pixels(Pc& pc);
     void show_cursor(const Pc& pc);
-    // The canvas never holds the cursor (the page blinks it over the canvas), so only
-    // blinking text changes the picture with time.
-    Look canvas_look() { return {look_now().blink_on, false}; }
+    void show_blink(const Pc& pc);
+    // The canvas holds neither the cursor nor the blinking text's off phase: the page blinks
+    // both over it, so the picture never changes with time.
+    static Look canvas_look() { return {true, false}; }
     void record_key(uint64_t ms, uint16_t key);
 
     Pc* pc_ = nullptr;
@@ -150,6 +157,7 @@ class WebFrontend final : public PacedFrontend {
     bool shown_valid_ = false;
     int shown_rows_ = 0;
     CursorBox shown_box_; // the page's cursor; not shown when it would change no pixel
+    std::vector<int> blink_runs_, shown_runs_; // the page's blinking cells, as qb_blink has them
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
     std::vector<uint32_t> rgba_;
     std::array<uint32_t, 16> palette_{};
@@ -238,6 +246,7 @@ void WebFrontend::present(Pc& pc) {
     Look look = canvas_look();
     if (!same_picture(pc, look)) draw(pc, look);
     show_cursor(pc);
+    show_blink(pc);
     if (pc.status_version != shown_status_) {
         shown_status_ = pc.status_version;
         // The details' lines keep their line ends, which the glyph table would turn into glyphs.
@@ -335,6 +344,44 @@ void WebFrontend::show_cursor(const Pc& pc) {
     const Rgb& c = kVgaPalette[box.colour & 15];
     qb_cursor_box(box.x, box.y, box.shown ? box.w : 0, box.h, c.r << 16 | c.g << 8 | c.b,
                   static_cast<double>(origin_ns()) / 1e6, static_cast<double>(kCursorHalfNs) / 1e6);
+}
+
+// The runs of blinking cells whose off phase changes a pixel (a blinking blank, or a glyph in
+// its background's colour, looks the same in both), sent to the page when they change. A run
+// is of one background and takes in the blanks around its cells, which look the same under
+// it, so that its edges fall where the picture is background on both sides.
+void WebFrontend::show_blink(const Pc& pc) {
+    blink_runs_.clear();
+    const int rows = std::clamp(pc.rows, 1, kMaxRows);
+    if (!pc.graphics) {
+        const Font& font = rows > 25 ? fonts_.text50 : fonts_.text25; // as the renderer has it
+        const int cw = font.width, ch = font.height;
+        auto blank = [](const Cell& c) { return c.ch == 0 || c.ch == ' ' || c.ch == 255; };
+        auto blinks = [&](const Cell& c) {
+            return (c.attr & 0x80) && !blank(c) && (c.attr & 15) != ((c.attr >> 4) & 7);
+        };
+        auto bg = [](const Cell& c) { return (c.attr >> 4) & 7; };
+        for (int y = 1; y <= rows; ++y)
+            for (int x = 1; x <= kCols;) {
+                const Cell& first = pc.cell(x, y);
+                int x0 = x, end = x;
+                bool any = false;
+                while (end <= kCols && bg(pc.cell(end, y)) == bg(first) &&
+                       (blank(pc.cell(end, y)) || blinks(pc.cell(end, y)))) {
+                    any = any || blinks(pc.cell(end, y));
+                    ++end;
+                }
+                x = std::max(end, x + 1);
+                if (!any) continue;
+                const Rgb& c = kVgaPalette[bg(first)];
+                blink_runs_.insert(blink_runs_.end(), {(x0 - 1) * cw, (y - 1) * ch, (end - x0) * cw,
+                                                       ch, c.r << 16 | c.g << 8 | c.b});
+            }
+    }
+    if (blink_runs_ == shown_runs_) return;
+    shown_runs_ = blink_runs_;
+    qb_blink(shown_runs_.data(), static_cast<int>(shown_runs_.size() / 5),
+             static_cast<double>(origin_ns()) / 1e6, static_cast<double>(kBlinkHalfNs) / 1e6);
 }
 
 std::string WebFrontend::screen_text() const {

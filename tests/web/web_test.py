@@ -374,6 +374,107 @@ def case_cursor(site, work):
         b.close()
 
 
+def box_mismatch(shot, rect, canvas, box, colour):
+    """Pixels of the screenshot inside box (x0, y0, x1, y1 in the picture's pixels) that
+    differ from the canvas as the browser shows it, or from colour when colour is given; only
+    device pixels away from the edges between the picture's pixels count."""
+    (sw, sh, rgb), (l, t, r, bt), (cw, ch, rgba) = shot, rect, canvas
+    x0, y0, x1, y1 = box
+    bad, total = 0, 0
+    for y in range(max(0, int(t + y0 * (bt - t) / ch)), min(sh, int(t + y1 * (bt - t) / ch) + 1)):
+        py = inside_pixel(y, t, bt, ch)
+        if py is None or not y0 <= py < y1:
+            continue
+        for x in range(max(0, int(l + x0 * (r - l) / cw)), min(sw, int(l + x1 * (r - l) / cw) + 1)):
+            px = inside_pixel(x, l, r, cw)
+            if px is None or not x0 <= px < x1:
+                continue
+            want = colour or tuple(rgba[4 * (py * cw + px):4 * (py * cw + px) + 3])
+            total += 1
+            bad += tuple(rgb[3 * (y * sw + x):3 * (y * sw + x) + 3]) != want
+    assert total > 0, "the box %r is not on the screenshot" % (box,)
+    return bad
+
+
+def case_blink(site, work):
+    """Blinking text blinks over the canvas, never in it: the canvas holds its on phase, and a
+    layer over it shows the blinking cells' background in the off phase, as the program's
+    clock says. The layer covers every blinking cell and nothing that does not blink, and on
+    the screen the text is the renderer's picture in both phases."""
+    b = Browser()
+    try:
+        b.open(site.url("index.html"))
+        wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
+        b.key("Space")
+        b.wait_text("Presione cualquier tecla")  # the title's line blinks
+        cells = b.eval("""(function () {
+            var rows = window.quimbaro.text().split('\\n'), out = [];
+            for (var y = 1; y <= 25; y++)
+                for (var x = 1; x <= 80; x++)
+                    out.push([x, y, window.quimbaro.attr(x, y), (rows[y - 1] || '')[x - 1] || ' ']);
+            return out;
+        })()""")
+        blinking = {(x, y): a for x, y, a, c in cells
+                    if a & 0x80 and c != " " and (a & 15) != ((a >> 4) & 7)}
+        assert blinking, "nothing blinks on the title"
+        box = wait_for("the blinking text's layer", lambda: b.eval("window.quimbaro.blinkBox()"))
+        assert abs(box["half"] - 2 * CURSOR_HALF_MS) < 1e-3, box
+        runs = [box["runs"][i:i + 5] for i in range(0, len(box["runs"]), 5)]
+        covered = {}
+        for x, y, w, h, rgb in runs:
+            assert x % 8 == 0 and w % 8 == 0 and y % 16 == 0 and h == 16, runs
+            for cx in range(x // 8 + 1, (x + w) // 8 + 1):
+                covered[(cx, y // 16 + 1)] = rgb
+        for cell, a in blinking.items():
+            bg = VGA[(a >> 4) & 7]
+            assert covered.get(cell) == bg[0] << 16 | bg[1] << 8 | bg[2], (cell, a, runs)
+        for x, y, a, c in cells:
+            if (x, y) in covered and (x, y) not in blinking:
+                assert c == " ", "the layer hides a cell that does not blink: %r" % ((x, y, a, c),)
+
+        # The canvas holds the on phase: the blinking cells' glyphs in their colour.
+        canvas = b.canvas()
+        cw, rgba = canvas[0], canvas[2]
+        (bx, by), a = next(iter(blinking.items()))
+        fg = VGA[a & 15]
+        assert any(tuple(rgba[4 * ((by - 1) * 16 + yy) * cw + 4 * ((bx - 1) * 8 + xx):][:3]) == fg
+                   for yy in range(16) for xx in range(8)), "the canvas lacks the blinking glyph"
+
+        # Both phases come as the program's clock says, and on the screen each is the
+        # renderer's picture: the canvas in the on phase, the background in the off phase.
+        probe = """(function () {
+            var c = window.quimbaro.blinkBox(), t = (performance.now() - c.origin) % c.half;
+            return [c.on, Math.floor((performance.now() - c.origin) / c.half) % 2 === 0,
+                    Math.min(t, c.half - t), t];
+        })()"""
+        shots = os.path.join(work, "shot.png")
+        for on in (True, False):
+            v = wait_for("the %s phase" % on, lambda: (lambda v: v[0] is on and v[2] > 10 and v)(
+                b.eval(probe)), 5, 0.005)
+            assert v[1] is on, "the blink's phase is not the program clock's: %r" % v
+            assert b.canvas() == canvas, "the canvas changed with the blink's phase"
+            last = [None]
+
+            def shot_matches():
+                wait_for("the phase's start",
+                         lambda: (lambda v: v[0] is on and v[3] < 30)(b.eval(probe)), 5, 0.002)
+                pic, rect = screen_pixels(b, shots)
+                last[0] = sum(box_mismatch(pic, rect, canvas, (x, y, x + w, y + h),
+                                           None if on else (rgb >> 16, rgb >> 8 & 255, rgb & 255))
+                              for x, y, w, h, rgb in runs)
+                return last[0] == 0
+
+            try:
+                wait_for("a screenshot in the %s phase" % ("on" if on else "off"), shot_matches,
+                         30, 0)
+            except Timeout:
+                raise AssertionError("the blinking text %s on the screen: %d pixels differ from "
+                                     "the renderer's" % ("on" if on else "off", last[0]))
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
 def emulate(b, width, height, scale=1, touch=False):
     """The page's viewport as a desktop's or, with touch, a phone's (before the page loads:
     the page picks its keypad by the pointer it finds)."""

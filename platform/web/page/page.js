@@ -101,8 +101,7 @@
     }
     view.style.width = cw + 'px';
     view.style.height = ch + 'px';
-    cursorStale = true;
-    placeCursor();
+    placeLayers();
   }
 
   // The view's pixels, kept here: each changed rectangle is enlarged into them and put on the
@@ -154,106 +153,143 @@
       enlarge(words, w, rects[j], rects[j + 1], rects[j + 2], rects[j + 3]);
   }
 
-  // The text cursor: a small canvas of its own over the screen's, filled in its on phase and
-  // cleared in its off phase by a timer, so a blink neither wakes the program nor sends the
-  // screen's picture again. In headless Chromium each visible change costs a frame either way;
-  // a low-latency canvas's frame is the cheapest measured (an animated element keeps the
-  // compositor ticking every frame, and a style change costs a main-thread frame as well).
-  var cursorEl = document.createElement('canvas');
-  cursorEl.id = 'cursor';
-  cursorEl.hidden = true;
-  box.appendChild(cursorEl);
-  var cursorCtx = cursorEl.getContext('2d', { desynchronized: true });
-  var cursorAt = null; // {x, y, w, h} in the screen's pixels, colour, origin and half in ms
-  var cursorTimer = null, cursorOn = false;
+  // What blinks, each on a small canvas of its own over the screen's: the text cursor, filled
+  // in its on phase, and the blinking text, whose cells show their background in its off
+  // phase. A timer draws or clears a layer at each phase, so a blink neither wakes the program
+  // nor sends the screen's picture again. In headless Chromium each visible change costs a
+  // frame either way; a low-latency canvas's frame is the cheapest measured (an animated
+  // element keeps the compositor ticking every frame, and a style change costs a main-thread
+  // frame as well).
+  function layer(id, paint) {
+    var el = document.createElement('canvas');
+    el.id = id;
+    el.className = 'layer';
+    el.hidden = true;
+    box.appendChild(el);
+    // at: {x, y, w, h} in the screen's pixels, origin and half in ms, shown in the on (or with
+    // off, the off) phase; drawn: the key of what the canvas holds, '' when clear; place: where
+    // its element stands, as set last (moving it is a change of the page's layout, clearing
+    // it only a change of its picture).
+    return { el: el, ctx: el.getContext('2d', { desynchronized: true }), paint: paint,
+             at: null, timer: null, on: false, drawn: '', place: '' };
+  }
+  var cursorLayer = layer('cursor', function (ctx, c) {
+    ctx.fillStyle = c.colour;
+    ctx.fillRect(0, 0, c.w, c.h);
+  });
+  var blinkLayer = layer('blink', function (ctx, c) {
+    for (var i = 0; i + 4 < c.runs.length; i += 5) {
+      ctx.fillStyle = colourOf(c.runs[i + 4]);
+      ctx.fillRect(c.runs[i] - c.x, c.runs[i + 1] - c.y, c.runs[i + 2], c.runs[i + 3]);
+    }
+  });
+  box.insertBefore(blinkLayer.el, cursorLayer.el); // the cursor shows over blinking text
+
+  function colourOf(rgb) { return '#' + (0x1000000 + rgb).toString(16).slice(1); }
 
   // On for the first half period after the origin, as the renderer's look_at has it.
-  function cursorPhase(c, now) {
+  function phaseAt(c, now) {
     var n = Math.floor((now - c.origin) / c.half);
     return { on: n % 2 === 0, next: c.origin + (n + 1) * c.half };
   }
 
-  var cursorDrawn = ''; // the colour the cursor's canvas holds, '' when clear
-
   // Each picture sent costs the browser a frame: only a change is drawn.
-  function drawCursor(colour) {
-    if (colour === cursorDrawn) return;
-    cursorCtx.clearRect(0, 0, cursorEl.width, cursorEl.height);
-    if (colour) {
-      cursorCtx.fillStyle = colour;
-      cursorCtx.fillRect(0, 0, cursorEl.width, cursorEl.height);
-    }
-    cursorDrawn = colour;
+  function drawLayer(L, shown) {
+    var want = shown ? L.at.key : '';
+    if (want === L.drawn) return;
+    L.ctx.clearRect(0, 0, L.el.width, L.el.height);
+    if (shown) L.paint(L.ctx, L.at);
+    L.drawn = want;
   }
 
-  function blinkCursor() {
-    cursorTimer = null;
-    var c = cursorAt;
+  function blinkLayerNow(L) {
+    L.timer = null;
+    var c = L.at;
     if (!c) return;
-    var now = performance.now(), p = cursorPhase(c, now);
-    cursorOn = p.on;
-    drawCursor(p.on ? c.colour : '');
+    var now = performance.now(), p = phaseAt(c, now);
+    L.on = p.on;
+    drawLayer(L, p.on !== c.off);
     // Never before the boundary: a timer that fires early would draw the same phase again.
-    cursorTimer = setTimeout(blinkCursor, Math.max(0, p.next - now) + 0.5);
+    L.timer = setTimeout(function () { blinkLayerNow(L); }, Math.max(0, p.next - now) + 0.5);
   }
 
   // The device pixel where the screen's picture row (or column) v of n starts: the browser
   // snaps the canvas to whole device pixels (a to b) and shows each of them the picture's pixel
-  // under its centre, so the cursor's edges fall exactly where the screen's rows do.
+  // under its centre, so a layer's edges fall exactly where the screen's rows do.
   function edge(a, b, n, v) {
     return Math.ceil(a + v * (b - a) / n - 0.5);
   }
 
-  // Where the cursor's element stands, as set last: moving it is a change of the page's layout,
-  // hiding it is only a clear of its picture (the game moves the PC's cursor while it draws,
-  // so a picture may have it and the next not).
-  var cursorPlace = '', cursorStale = true;
-
-  function placeCursor() {
-    var c = cursorAt;
-    if (cursorTimer !== null) clearTimeout(cursorTimer);
-    cursorTimer = null;
+  function placeLayer(L) {
+    var c = L.at;
+    if (L.timer !== null) clearTimeout(L.timer);
+    L.timer = null;
     if (!c || !running) {
-      drawCursor('');
-      cursorOn = false;
+      if (L.drawn) L.ctx.clearRect(0, 0, L.el.width, L.el.height);
+      L.drawn = '';
+      L.on = false;
       return;
     }
     var place = [c.x, c.y, c.w, c.h, canvas.width, canvas.height].join();
-    if (place !== cursorPlace || cursorStale) {
-      cursorPlace = place;
-      cursorStale = false;
+    if (place !== L.place) {
+      L.place = place;
       var r = view.getBoundingClientRect(), b = box.getBoundingClientRect();
       var dpr = window.devicePixelRatio || 1;
-      var L = Math.round(r.left * dpr), R = Math.round(r.right * dpr);
+      var Lx = Math.round(r.left * dpr), R = Math.round(r.right * dpr);
       var T = Math.round(r.top * dpr), B = Math.round(r.bottom * dpr);
-      var x0 = edge(L, R, canvas.width, c.x) / dpr, x1 = edge(L, R, canvas.width, c.x + c.w) / dpr;
+      var x0 = edge(Lx, R, canvas.width, c.x) / dpr, x1 = edge(Lx, R, canvas.width, c.x + c.w) / dpr;
       var y0 = edge(T, B, canvas.height, c.y) / dpr, y1 = edge(T, B, canvas.height, c.y + c.h) / dpr;
-      var st = cursorEl.style;
+      var st = L.el.style;
       st.left = (x0 - b.left) + 'px';
       st.top = (y0 - b.top) + 'px';
       st.width = (x1 - x0) + 'px';
       st.height = (y1 - y0) + 'px';
-      if (cursorEl.width !== c.w || cursorEl.height !== c.h) {
-        cursorEl.width = c.w; // which clears it
-        cursorEl.height = c.h;
-        cursorDrawn = '';
+      if (L.el.width !== c.w || L.el.height !== c.h) {
+        L.el.width = c.w; // which clears it
+        L.el.height = c.h;
+        L.drawn = '';
       }
-      cursorEl.hidden = false;
+      L.el.hidden = false;
     }
-    blinkCursor();
+    blinkLayerNow(L);
+  }
+
+  // The screen moved: every layer is placed again.
+  function placeLayers() {
+    [cursorLayer, blinkLayer].forEach(function (L) {
+      L.place = '';
+      placeLayer(L);
+    });
   }
 
   // From the program, when the cursor's cell, colour or visibility changes (w 0: none).
   function cursor(x, y, w, h, rgb, origin, half) {
-    cursorAt = w > 0 ? { x: x, y: y, w: w, h: h, origin: origin, half: half,
-                         colour: '#' + (0x1000000 + rgb).toString(16).slice(1) } : null;
-    placeCursor();
+    var colour = colourOf(rgb);
+    cursorLayer.at = w > 0 ? { x: x, y: y, w: w, h: h, origin: origin, half: half,
+                               colour: colour, key: colour, off: false } : null;
+    placeLayer(cursorLayer);
+  }
+
+  // From the program, when the blinking cells change: runs of x, y, w, h and the background's
+  // colour of each (none: nothing blinks).
+  function blink(runs, origin, half) {
+    var x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (var i = 0; i + 4 < runs.length; i += 5) {
+      x0 = Math.min(x0, runs[i]);
+      y0 = Math.min(y0, runs[i + 1]);
+      x1 = Math.max(x1, runs[i] + runs[i + 2]);
+      y1 = Math.max(y1, runs[i + 1] + runs[i + 3]);
+    }
+    var list = Array.prototype.slice.call(runs);
+    blinkLayer.at = list.length ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0, origin: origin,
+                                    half: half, runs: list, key: list.join(), off: true } : null;
+    placeLayer(blinkLayer);
   }
 
   // ---------------------------------------------------------------- the program
 
   // What the program's waits share with the page (see platform/web/web.cpp).
-  var q = { wake: null, timer: null, stop: false, show: show, cursor: cursor };
+  var q = { wake: null, timer: null, stop: false, show: show, cursor: cursor, blink: blink };
   var running = false;
   var afterStop = null; // what to do once a stopped program has ended
   var errors = [];
@@ -304,6 +340,7 @@
   function finished(code) {
     running = false;
     cursor(0, 0, 0, 0, 0, 0, 0);
+    blink([], 0, 0);
     args.forEach(function (p) { Module._free(p); });
     args = [];
     if (afterStop) {
@@ -326,6 +363,7 @@
   function crashed(e) {
     running = false;
     cursor(0, 0, 0, 0, 0, 0, 0);
+    blink([], 0, 0);
     $('ended-text').textContent = 'El programa se detuvo por un fallo: ' + e;
     ended.hidden = false;
     document.body.dataset.state = 'crashed';
@@ -754,9 +792,15 @@
     attr: function (x, y) { return Module._qb_attr(x, y); },
     // The cursor over the screen as the program placed it (null: none), and its phase now.
     cursorBox: function () {
-      return cursorAt && { x: cursorAt.x, y: cursorAt.y, w: cursorAt.w, h: cursorAt.h,
-                           colour: cursorAt.colour, origin: cursorAt.origin, half: cursorAt.half,
-                           on: cursorOn };
+      var c = cursorLayer.at;
+      return c && { x: c.x, y: c.y, w: c.w, h: c.h, colour: c.colour, origin: c.origin,
+                    half: c.half, on: cursorLayer.on };
+    },
+    // The blinking text over the screen (null: none): its cells' runs as x, y, w, h and the
+    // background's colour, and its phase now (on: the text shows).
+    blinkBox: function () {
+      var c = blinkLayer.at;
+      return c && { runs: c.runs.slice(), origin: c.origin, half: c.half, on: blinkLayer.on };
     },
   };
 

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <iterator>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,15 +73,53 @@ double cpu_s(pid_t pid = g_pid) {
 // beside the program's where the program sends pictures all the time.
 pid_t g_xserver = -1;
 
-void measure(const char* what, double seconds, bool with_server = false) {
+void measure_of(pid_t pid, const char* what, double seconds, bool with_server) {
     with_server = with_server && g_xserver > 0;
-    double c0 = cpu_s(), x0 = with_server ? cpu_s(g_xserver) : 0, t0 = now_s();
+    double c0 = cpu_s(pid), x0 = with_server ? cpu_s(g_xserver) : 0, t0 = now_s();
     sleep_s(seconds);
     double dt = now_s() - t0;
-    std::printf("cpu_%s %.2f %%", what, 100.0 * (cpu_s() - c0) / dt);
+    std::printf("cpu_%s %.2f %%", what, 100.0 * (cpu_s(pid) - c0) / dt);
     if (with_server) std::printf(" (X server %.2f %%)", 100.0 * (cpu_s(g_xserver) - x0) / dt);
     std::printf("\n");
     std::fflush(stdout);
+}
+
+void measure(const char* what, double seconds, bool with_server = false) {
+    measure_of(g_pid, what, seconds, with_server);
+}
+
+// The anchor of the states where the cursor blinks: the least a blinking cell costs on this
+// machine and display, a bare X client that puts one 8 x 20 cell in its window at the cursor's
+// rate and sleeps on its connection in between.
+void blink_anchor(double seconds) {
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) _exit(1);
+        int s = DefaultScreen(d);
+        Window w = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, 64, 64, 0, 0, 0);
+        XMapWindow(d, w);
+        GC gc = XCreateGC(d, w, 0, nullptr);
+        static uint32_t px[8 * 20];
+        XImage* im = XCreateImage(d, DefaultVisual(d, s), static_cast<unsigned>(DefaultDepth(d, s)),
+                                  ZPixmap, 0, reinterpret_cast<char*>(px), 8, 20, 32, 32);
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        for (bool on = false;; on = !on) {
+            std::fill(std::begin(px), std::end(px), on ? 0xAAAAAAu : 0u);
+            XPutImage(d, w, gc, im, 0, 0, 0, 0, 8, 20);
+            XFlush(d);
+            poll(&p, 1, 114);
+            while (XPending(d)) {
+                XEvent e;
+                XNextEvent(d, &e);
+            }
+        }
+    }
+    sleep_s(0.5);
+    measure_of(pid, "blink_anchor", seconds, true);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 Window find(Window w, const char* name) {
@@ -180,6 +220,7 @@ int main(int argc, char** argv) {
     XSetInputFocus(g_d, g_win, RevertToParent, CurrentTime);
     XSync(g_d, False);
     if (editor) {
+        blink_anchor(8);
         sleep_s(1.5); // the grid, the cursor blinking on it
         measure("editor", 8, true);
         kill(g_pid, SIGTERM);
@@ -190,6 +231,7 @@ int main(int argc, char** argv) {
     sleep_s(1.0); // the intro waits for a key
     keys(" ");
     sleep_s(1.5); // the title: a polling wait, its line blinking
+    blink_anchor(4);
     measure("title", 4, true);
     keys("x");
     sleep_s(1.0); // the colour menu waits in READKEY

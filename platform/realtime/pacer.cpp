@@ -10,19 +10,21 @@ namespace {
 // at once an emulated millisecond.
 constexpr uint64_t kPredictMarginNs = 1'500'000;
 
-// Whether two rows of cells hold the same bytes, eight at a time: a rewritten screen is
-// compared at every look, and the browser's C library compares byte by byte.
-bool same_row(const Cell* a, const Cell* b) {
-    constexpr std::size_t kBytes = kCols * sizeof(Cell);
-    static_assert(kBytes % 8 == 0);
+// Whether n cells hold the same bytes, eight at a time: a rewritten screen is compared at
+// every look, and the browser's C library compares byte by byte.
+bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
-    for (std::size_t i = 0; i < kBytes; i += 8) {
+    const std::size_t bytes = n * sizeof(Cell);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
         uint64_t x, y;
         std::memcpy(&x, p + i, 8);
         std::memcpy(&y, q + i, 8);
         if (x != y) return false;
     }
+    for (; i < bytes; ++i)
+        if (p[i] != q[i]) return false;
     return true;
 }
 } // namespace
@@ -59,8 +61,14 @@ void PacedFrontend::attach(Pc& pc) {
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
 }
 
+uint64_t PacedFrontend::read_real() {
+    known_real_ = real_ns();
+    known_looks_ = 0;
+    return known_real_;
+}
+
 void PacedFrontend::rebase() {
-    base_real_ = real_ns();
+    base_real_ = read_real();
     base_emul_ = pc_ ? pc_->now_ns : 0;
 }
 
@@ -107,9 +115,14 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
         if (pc.screen_version != same_version_) {
             auto row = [&](int r) {
                 std::size_t at = static_cast<std::size_t>(r - 1) * kCols;
-                return same_row(&pc.cells[at], &shown_cells_[at]);
+                return same_cells(&pc.cells[at], &shown_cells_[at], kCols);
             };
             int r0 = 1, r1 = pc.rows + 1;
+            // Most looks find the same cells (a tick rewrites its glyph): one comparison of
+            // the whole screen tells, before the rows are looked at one by one.
+            if (same_cells(pc.cells.data(), shown_cells_.data(),
+                           static_cast<std::size_t>(pc.rows) * kCols))
+                r0 = r1;
             while (r0 <= pc.rows && row(r0)) ++r0;
             while (r1 > r0 && row(r1 - 1)) --r1;
             d.row0 = r0, d.row1 = r1;
@@ -176,8 +189,11 @@ void PacedFrontend::on_time(Pc& pc) {
     check_ = true;
     poll_due_ns = 0;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
-    uint64_t real = real_ns();
     uint64_t target = to_real(pc.now_ns);
+    // Catching up and still behind the real time read last, the program cannot be ahead: the
+    // clock is read again once it gets there, or after a few looks.
+    if (target + cfg_.check_ns < known_real_ && ++known_looks_ < kLooksPerReading) return;
+    uint64_t real = read_real();
     if (target > real + cfg_.check_ns) {
         // Ahead of real time: a DELAY or a slow call. A long wait shows the screen first; a
         // short one only at the frame rate, so that a tick seldom shows half drawn.
@@ -220,9 +236,10 @@ void PacedFrontend::on_wait(Pc& pc, Wait w) {
 // in step with real time, the picture and a sleep until something can happen.
 void PacedFrontend::poll_check(Pc& pc) {
     check_ = false;
-    uint64_t real = real_ns();
     uint64_t target = to_real(pc.now_ns);
-    Look look = look_at(real - origin_); // the clock once a look: reading it costs a page
+    // The time on_time read, while the program is still behind it.
+    uint64_t real = target + cfg_.check_ns < known_real_ ? known_real_ : read_real();
+    Look look = look_at(real - origin_);
     Damage d = damage(pc, look);
     if ((d.all || d.row1 > d.row0 || d.y1 > d.y0 || d.cursor) && shown_valid_ && !changed_round_) {
         // The emulated moment of a change: changes at a regular rhythm (the cannonballs'

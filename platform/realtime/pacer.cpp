@@ -43,8 +43,14 @@ void PacedFrontend::attach(Pc& pc) {
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
 }
 
+uint64_t PacedFrontend::read_real() {
+    known_real_ = real_ns();
+    known_looks_ = 0;
+    return known_real_;
+}
+
 void PacedFrontend::rebase() {
-    base_real_ = real_ns();
+    base_real_ = read_real();
     base_emul_ = pc_ ? pc_->now_ns : 0;
 }
 
@@ -94,6 +100,11 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
                 return std::memcmp(&pc.cells[at], &shown_cells_[at], kCols * sizeof(Cell)) == 0;
             };
             int r0 = 1, r1 = pc.rows + 1;
+            // Most looks find the same cells (a tick rewrites its glyph): one comparison of
+            // the whole screen tells, before the rows are looked at one by one.
+            if (std::memcmp(pc.cells.data(), shown_cells_.data(),
+                            static_cast<std::size_t>(pc.rows) * kCols * sizeof(Cell)) == 0)
+                r0 = r1;
             while (r0 <= pc.rows && row(r0)) ++r0;
             while (r1 > r0 && row(r1 - 1)) --r1;
             d.row0 = r0, d.row1 = r1;
@@ -160,8 +171,11 @@ void PacedFrontend::on_time(Pc& pc) {
     check_ = true;
     poll_due_ns = 0;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
-    uint64_t real = real_ns();
     uint64_t target = to_real(pc.now_ns);
+    // Catching up and still behind the real time read last, the program cannot be ahead: the
+    // clock is read again once it gets there, or after a few looks.
+    if (target + cfg_.check_ns < known_real_ && ++known_looks_ < kLooksPerReading) return;
+    uint64_t real = read_real();
     if (target > real + cfg_.check_ns) {
         // Ahead of real time: a DELAY or a slow call. A long wait shows the screen first; a
         // short one only at the frame rate, so that a tick seldom shows half drawn.
@@ -204,9 +218,10 @@ void PacedFrontend::on_wait(Pc& pc, Wait w) {
 // in step with real time, the picture and a sleep until something can happen.
 void PacedFrontend::poll_check(Pc& pc) {
     check_ = false;
-    uint64_t real = real_ns();
     uint64_t target = to_real(pc.now_ns);
-    Look look = look_now();
+    // The time on_time read, while the program is still behind it.
+    uint64_t real = target + cfg_.check_ns < known_real_ ? known_real_ : read_real();
+    Look look = look_at(real - origin_);
     Damage d = damage(pc, look);
     if ((d.all || d.row1 > d.row0 || d.y1 > d.y0 || d.cursor) && shown_valid_ && !changed_round_) {
         // The emulated moment of a change: changes at a regular rhythm (the cannonballs'

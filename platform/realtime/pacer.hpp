@@ -91,6 +91,8 @@ class PacedFrontend : public Frontend {
 
   private:
     uint64_t to_real(uint64_t emul) const { return base_real_ + (emul - base_emul_); }
+    // Reads the real clock into known_real_.
+    uint64_t read_real();
     void deliver(Pc& pc);
     // Sets poll_due_ns: the next poll with something to do (a look, a key to take or due).
     void arm();
@@ -117,6 +119,11 @@ class PacedFrontend : public Frontend {
     uint64_t period_ = 0;        // between the last two changes, when they look regular
     uint64_t next_frame_ = 0;    // real time before which no picture follows another
     uint64_t last_wait_ = 0;     // real time of the last wait
+    // A real time passed already, read at most kLooksPerReading looks ago: a program behind it
+    // catches up without reading the clock at each look (a reading costs as much as a look).
+    static constexpr int kLooksPerReading = 8;
+    uint64_t known_real_ = 0;
+    int known_looks_ = 0;
     HeldKeys held_;
 
     // What was presented last, to tell a real change from a rewrite with the same content.

@@ -9,6 +9,24 @@ namespace {
 // A regular change is looked for this long after its expected moment: the screen is looked
 // at once an emulated millisecond.
 constexpr uint64_t kPredictMarginNs = 1'500'000;
+
+// Whether n cells hold the same bytes, eight at a time: a rewritten screen is compared at
+// every look, and the browser's C library compares byte by byte.
+bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
+    const std::size_t bytes = n * sizeof(Cell);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < bytes; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
 } // namespace
 
 bool blink_visible(const Pc& pc) {
@@ -97,13 +115,13 @@ Damage PacedFrontend::damage(const Pc& pc, Look look) {
         if (pc.screen_version != same_version_) {
             auto row = [&](int r) {
                 std::size_t at = static_cast<std::size_t>(r - 1) * kCols;
-                return std::memcmp(&pc.cells[at], &shown_cells_[at], kCols * sizeof(Cell)) == 0;
+                return same_cells(&pc.cells[at], &shown_cells_[at], kCols);
             };
             int r0 = 1, r1 = pc.rows + 1;
             // Most looks find the same cells (a tick rewrites its glyph): one comparison of
             // the whole screen tells, before the rows are looked at one by one.
-            if (std::memcmp(pc.cells.data(), shown_cells_.data(),
-                            static_cast<std::size_t>(pc.rows) * kCols * sizeof(Cell)) == 0)
+            if (same_cells(pc.cells.data(), shown_cells_.data(),
+                           static_cast<std::size_t>(pc.rows) * kCols))
                 r0 = r1;
             while (r0 <= pc.rows && row(r0)) ++r0;
             while (r1 > r0 && row(r1 - 1)) --r1;

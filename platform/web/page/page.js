@@ -171,7 +171,7 @@
     // its element stands, as set last (moving it is a change of the page's layout, clearing
     // it only a change of its picture).
     return { el: el, ctx: el.getContext('2d', { desynchronized: true }), paint: paint,
-             at: null, timer: null, on: false, drawn: '', place: '' };
+             at: null, on: false, drawn: '', place: '' };
   }
   var cursorLayer = layer('cursor', function (ctx, c) {
     ctx.fillStyle = c.colour;
@@ -202,15 +202,23 @@
     L.drawn = want;
   }
 
-  function blinkLayerNow(L) {
-    L.timer = null;
-    var c = L.at;
-    if (!c) return;
-    var now = performance.now(), p = phaseAt(c, now);
-    L.on = p.on;
-    drawLayer(L, p.on !== c.off);
+  // One timer for every layer, at the next phase of any: the text's phases are the cursor's
+  // too, so a blink of both is one task and one frame.
+  var layerTimer = null;
+  function blinkLayers() {
+    if (layerTimer !== null) clearTimeout(layerTimer);
+    layerTimer = null;
+    var now = performance.now(), next = Infinity;
+    [cursorLayer, blinkLayer].forEach(function (L) {
+      var c = L.at;
+      if (!c || !running) return;
+      var p = phaseAt(c, now);
+      L.on = p.on;
+      drawLayer(L, p.on !== c.off);
+      next = Math.min(next, p.next);
+    });
     // Never before the boundary: a timer that fires early would draw the same phase again.
-    L.timer = setTimeout(function () { blinkLayerNow(L); }, Math.max(0, p.next - now) + 0.5);
+    if (next < Infinity) layerTimer = setTimeout(blinkLayers, Math.max(0, next - now) + 0.5);
   }
 
   // The device pixel where the screen's picture row (or column) v of n starts: the browser
@@ -222,12 +230,11 @@
 
   function placeLayer(L) {
     var c = L.at;
-    if (L.timer !== null) clearTimeout(L.timer);
-    L.timer = null;
     if (!c || !running) {
       if (L.drawn) L.ctx.clearRect(0, 0, L.el.width, L.el.height);
       L.drawn = '';
       L.on = false;
+      blinkLayers();
       return;
     }
     var place = [c.x, c.y, c.w, c.h, canvas.width, canvas.height].join();
@@ -251,7 +258,7 @@
       }
       L.el.hidden = false;
     }
-    blinkLayerNow(L);
+    blinkLayers();
   }
 
   // The screen moved: every layer is placed again.

@@ -90,7 +90,7 @@ bool Vivo::ocupado() const {
     return c_ && !c_->terminada();
 }
 
-void Vivo::paso(Brevanto& b) {
+void Vivo::avanzar(Brevanto& b) {
     if (tocado_) {
         tocado_ = false;
         std::string ahora = bytes_de_la_etapa(b);
@@ -103,10 +103,12 @@ void Vivo::paso(Brevanto& b) {
         }
         mostrar(b);
     }
-    if (!ocupado()) return;
+    en_curso_ = ocupado();
+    if (!en_curso_) return;
     c_->trabajar(kEstadosPorPaso);
     b.pc.advance(kNsPorPaso);
     if (c_->terminada()) {
+        en_curso_ = false;
         veredicto_ = texto_veredicto(c_->resultado());
         corto_ = veredicto_corto(c_->resultado());
         detalles_ = notas_de(c_->resultado());

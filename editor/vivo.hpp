@@ -39,8 +39,11 @@ class Vivo {
     void tocado() { tocado_ = true; }
     // One slice between keys: a changed grid starts a new check, a check under way gets a
     // bounded slice of work (and its emulated time, so a front-end keeps its pace), and the
-    // status line follows. Never waits.
-    void paso(Brevanto& b);
+    // status line follows. Never waits. With the verdict in and nothing touched, it is called
+    // at every poll for nothing: that much inlines.
+    void paso(Brevanto& b) {
+        if (tocado_ || en_curso_) avanzar(b);
+    }
     // Whether a check is under way.
     bool ocupado() const;
 
@@ -49,9 +52,11 @@ class Vivo {
     static constexpr uint64_t kNsPorPaso = 1'000'000;
 
   private:
+    void avanzar(Brevanto& b);
     void mostrar(Brevanto& b);
 
     bool tocado_ = true;
+    bool en_curso_ = false; // ocupado(), as the last slice left it
     std::string bytes_;
     std::unique_ptr<quimbaro::comprobador::Comprobacion> c_;
     std::string veredicto_, corto_, detalles_; // for the title, the status line, the panel

@@ -69,9 +69,13 @@ def run(cmd, folder):
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
 
+# The editor checks the stage live between keys, as it does outside the headless front-end.
+def args(build, p, k):
+    return ([prog(build, p), "--headless"] + (["--check-live"] if p == "brevanto" else []) +
+            ["--keys", k, "--out", os.devnull, "--idle", "0"])
+
 def cpu(build, p, folder, k):
-    return run([prog(build, p), "--headless", "--keys", k, "--out", os.devnull, "--idle", "0"],
-               os.path.join(work, folder))
+    return run(args(build, p, k), os.path.join(work, folder))
 
 if rounds > 0:
     print("# CPU of one core per emulated second at native speed (%% ; median of %d rounds, "
@@ -92,9 +96,8 @@ if instructions == "1":
     s1, s2 = 6, 36
     def ir(build, p, folder, k):
         out = os.path.join(work, "cg.out")
-        r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-                            prog(build, p), "--headless", "--keys", k, "--out", os.devnull,
-                            "--idle", "0"], cwd=os.path.join(work, folder),
+        r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] +
+                           args(build, p, k), cwd=os.path.join(work, folder),
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         m = re.search(r"Collected : (\d+)", r.stderr)
         return int(m.group(1)) if m else 0

@@ -110,6 +110,9 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // The loop reads the keyboard itself: an update is never cut short by a key waiting, and
+    // does not look at the input for one (two system calls at every picture).
+    typeahead(-1);
     keypad(stdscr, TRUE); // application keypad: its digits stay digits without Num Lock
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);

@@ -570,17 +570,36 @@ def case_fill(site, work):
         def rows_of(c):
             return c[2][4 * c[0] * (band[0] * 16):4 * c[0] * (band[1] * 16)]
 
+        # The cursor is a layer of its own, and a picture taken between two ticks' calls may
+        # show it on the figure's cell for a moment: every box it was given while the shot
+        # was taken is left out, with the one it had before.
+        b.eval("""(function () {
+            var q = Module.qb, shown = q.cursor;
+            window.__cursors = [];
+            q.cursor = function () {
+                shown.apply(null, arguments);
+                window.__cursors.push(window.quimbaro.cursorBox());
+            };
+        })()""")
+
         def still_shot():
+            b.eval("window.__cursors = [window.quimbaro.cursorBox()]")
             before = b.canvas()
             taken = screen_pixels(b, shot)
             after = b.canvas()
-            return rows_of(before) == rows_of(after) and (before, taken)
+            boxes = [c for c in b.eval("window.__cursors") if c]
+            return rows_of(before) == rows_of(after) and (before, taken, boxes)
 
-        canvas, ((sw, sh, rgb), (l, t, r, bt)) = wait_for("a still picture", still_shot, 30, 0.05)
+        canvas, taken, boxes = wait_for("a still picture", still_shot, 30, 0.05)
+        (sw, sh, rgb), (l, t, r, bt) = taken
         cw, ch, rgba = canvas
         assert r - l > 2 * cw * 0.8, "not enlarged: %r" % ((l, t, r, bt),)
-        cur = b.eval("window.quimbaro.cursorBox()")
-        # The figure's rows and those around it; the cursor's cell may blink over them.
+
+        def under_cursor(px, py):
+            return any(c["x"] - 1 <= px <= c["x"] + c["w"] and c["y"] - 1 <= py <= c["y"] + c["h"]
+                       for c in boxes)
+
+        # The figure's rows and those around it.
         checked = bad = 0
         colours = {}
         for y in range(int(t + (bt - t) * band[0] / 25), int(t + (bt - t) * band[1] / 25)):
@@ -589,8 +608,7 @@ def case_fill(site, work):
                 continue
             for x in range(max(0, l), min(sw, r)):
                 px = inside_pixel(x, l, r, cw)
-                if px is None or (cur and cur["x"] - 1 <= px <= cur["x"] + cur["w"] and
-                                  cur["y"] - 1 <= py <= cur["y"] + cur["h"]):
+                if px is None or under_cursor(px, py):
                     continue
                 want = tuple(rgba[4 * (py * cw + px):4 * (py * cw + px) + 3])
                 checked += 1

@@ -234,7 +234,11 @@
   function placeLayer(L) {
     var c = L.at;
     if (!c || !running) {
+      // Hidden as an element too: a low-latency canvas's last clearing may stay unshown when
+      // no frame follows, which left a cursor behind on the screen.
       if (L.drawn) L.ctx.clearRect(0, 0, L.el.width, L.el.height);
+      L.el.hidden = true;
+      L.place = '';
       L.drawn = '';
       L.on = false;
       blinkLayers();

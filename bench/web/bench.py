@@ -156,6 +156,7 @@ def bare_pages(work, run):
     pages = (("blink_plain", BARE_PAGE.replace("OPTIONS", "{ alpha: false }")),
              ("blink_desynchronized",
               BARE_PAGE.replace("OPTIONS", "{ alpha: false, desynchronized: true }")),
+             ("squares_60_a_second", BARE_SQUARES.replace("FPS", "60")),
              ("squares_20_a_second", BARE_SQUARES.replace("FPS", "20")))
     for name, page in pages:
         bare = os.path.join(work, "bare-%s-%d" % (name, run))

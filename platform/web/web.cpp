@@ -97,10 +97,9 @@ constexpr std::size_t kMaxRecordBytes = 8 << 20; // the largest key script the r
 PaceConfig web_pace() {
     PaceConfig c;
     c.slice_ns = 20 * kMs;
-    // Each picture costs the browser about 2 ms of the page's time and as much again in its
-    // compositor, whatever the part that changed, so the pixel screen's one steady animation
-    // (the screensaver, which changes at every look) shows 20 pictures a second.
-    c.pixel_frame_ns = 50 * kMs;
+    // The screensaver shows a picture a display frame, as in the window: fewer would make its
+    // squares jump (at 20 a second, some 23 pixels a picture), though each picture costs the
+    // browser about 2 ms of the page's time and as much again in its compositor.
     c.max_lag_ns = 150 * kMs; // a hidden tab's timers run late without being a stall
     c.blink = false;
     c.cursor = false;

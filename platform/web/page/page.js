@@ -169,18 +169,21 @@
     // at: {x, y, w, h} in the screen's pixels, origin and half in ms, shown in the on (or with
     // off, the off) phase; drawn: the key of what the canvas holds, '' when clear; place: where
     // its element stands, as set last (moving it is a change of the page's layout, clearing
-    // it only a change of its picture).
+    // it only a change of its picture); to: the device pixel of a picture's column or row.
     return { el: el, ctx: el.getContext('2d', { desynchronized: true }), paint: paint,
-             at: null, on: false, drawn: '', place: '' };
+             at: null, on: false, drawn: '', place: '', to: null };
   }
-  var cursorLayer = layer('cursor', function (ctx, c) {
-    ctx.fillStyle = c.colour;
-    ctx.fillRect(0, 0, c.w, c.h);
+  var cursorLayer = layer('cursor', function (L) {
+    L.ctx.fillStyle = L.at.colour;
+    L.ctx.fillRect(0, 0, L.el.width, L.el.height);
   });
-  var blinkLayer = layer('blink', function (ctx, c) {
+  var blinkLayer = layer('blink', function (L) {
+    var c = L.at, to = L.to;
     for (var i = 0; i + 4 < c.runs.length; i += 5) {
-      ctx.fillStyle = colourOf(c.runs[i + 4]);
-      ctx.fillRect(c.runs[i] - c.x, c.runs[i + 1] - c.y, c.runs[i + 2], c.runs[i + 3]);
+      var x0 = to.x(c.runs[i]), y0 = to.y(c.runs[i + 1]);
+      L.ctx.fillStyle = colourOf(c.runs[i + 4]);
+      L.ctx.fillRect(x0, y0, to.x(c.runs[i] + c.runs[i + 2]) - x0,
+                     to.y(c.runs[i + 1] + c.runs[i + 3]) - y0);
     }
   });
   box.insertBefore(blinkLayer.el, cursorLayer.el); // the cursor shows over blinking text
@@ -198,7 +201,7 @@
     var want = shown ? L.at.key : '';
     if (want === L.drawn) return;
     L.ctx.clearRect(0, 0, L.el.width, L.el.height);
-    if (shown) L.paint(L.ctx, L.at);
+    if (shown) L.paint(L);
     L.drawn = want;
   }
 
@@ -244,18 +247,21 @@
       var dpr = window.devicePixelRatio || 1;
       var Lx = Math.round(r.left * dpr), R = Math.round(r.right * dpr);
       var T = Math.round(r.top * dpr), B = Math.round(r.bottom * dpr);
-      var x0 = edge(Lx, R, canvas.width, c.x) / dpr, x1 = edge(Lx, R, canvas.width, c.x + c.w) / dpr;
-      var y0 = edge(T, B, canvas.height, c.y) / dpr, y1 = edge(T, B, canvas.height, c.y + c.h) / dpr;
+      var n = canvas.width, m = canvas.height;
+      var x0 = edge(Lx, R, n, c.x), x1 = edge(Lx, R, n, c.x + c.w);
+      var y0 = edge(T, B, m, c.y), y1 = edge(T, B, m, c.y + c.h);
+      // The canvas holds the device pixels it covers, one for one: a canvas the browser
+      // enlarges costs it a third more at each blink.
+      L.to = { x: function (v) { return edge(Lx, R, n, v) - x0; },
+               y: function (v) { return edge(T, B, m, v) - y0; } };
       var st = L.el.style;
-      st.left = (x0 - b.left) + 'px';
-      st.top = (y0 - b.top) + 'px';
-      st.width = (x1 - x0) + 'px';
-      st.height = (y1 - y0) + 'px';
-      if (L.el.width !== c.w || L.el.height !== c.h) {
-        L.el.width = c.w; // which clears it
-        L.el.height = c.h;
-        L.drawn = '';
-      }
+      st.left = (x0 / dpr - b.left) + 'px';
+      st.top = (y0 / dpr - b.top) + 'px';
+      st.width = (x1 - x0) / dpr + 'px';
+      st.height = (y1 - y0) / dpr + 'px';
+      L.el.width = Math.max(1, x1 - x0); // which clears it
+      L.el.height = Math.max(1, y1 - y0);
+      L.drawn = '';
       L.el.hidden = false;
     }
     blinkLayers();

@@ -47,6 +47,19 @@ struct Behind final : PacedFrontend {
     void present(Pc&, const Damage&) override {}
 };
 
+// The same with a cannonball: every 2000 ticks it moves a cell left along row 10.
+inline void tick_ball(Pc& pc) {
+    static int n = 0, x = 79;
+    tick(pc);
+    if (++n < 2000) return;
+    n = 0;
+    pc.GOTOXY(x, 10);
+    pc.WRITE(' ');
+    x = x > 2 ? x - 1 : 79;
+    pc.GOTOXY(x, 10);
+    pc.WRITE('*');
+}
+
 // The pause's, the title's and the editor's loops: a poll alone.
 inline void poll(Pc& pc) {
     pc.KEYPRESSED();
@@ -74,6 +87,8 @@ template <void (*Step)(Pc&)> void catching_up(benchmark::State& state) {
 
 BENCHMARK(floor<tick>)->Name("tick_floor");
 BENCHMARK(catching_up<tick>)->Name("tick_catching_up");
+BENCHMARK(floor<tick_ball>)->Name("tick_ball_floor");
+BENCHMARK(catching_up<tick_ball>)->Name("tick_ball_catching_up");
 BENCHMARK(floor<poll>)->Name("poll_floor");
 BENCHMARK(catching_up<poll>)->Name("poll_catching_up");
 

@@ -58,12 +58,7 @@ inline Ocho cargar(const int16_t* p) {
 } // namespace
 
 // Blocks of eight may overlap at the end: a ball seen twice is still one hit.
-bool tocado(const Juego& g, int x, int y, int n) {
-    if (n < 8) {
-        bool t = false;
-        for (int i = 1; i <= n; ++i) t |= (g.Z1[i] == x) & (g.Z2[i] == y);
-        return t;
-    }
+bool tocado_ocho(const Juego& g, int x, int y, int n) {
     const Ocho vx = Ocho{} + static_cast<int16_t>(x), vy = Ocho{} + static_cast<int16_t>(y);
     Ocho t{};
     for (int i = 1;; i += 8) {

@@ -151,8 +151,15 @@ void CLAVE(Juego& g); // stage password (key "c")
 void PAUSA(Juego& g); // pause and screensaver (key "p")
 
 // ---- cannonballs (balas.cpp) ----
-void mover_balas(Juego& g);                       // every ball's flight of one cell
-bool tocado(const Juego& g, int x, int y, int n); // one of balls 1..n is at (x, y)
+void mover_balas(Juego& g);                            // every ball's flight of one cell
+bool tocado_ocho(const Juego& g, int x, int y, int n); // tocado for n >= 8, eight at a time
+// Whether one of balls 1..n is at (x, y).
+inline bool tocado(const Juego& g, int x, int y, int n) {
+    if (n >= 8) return tocado_ocho(g, x, y, n);
+    bool t = false;
+    for (int i = 1; i <= n; ++i) t |= (g.Z1[i] == x) & (g.Z2[i] == y);
+    return t;
+}
 // One cannonball step. The game takes one at every tick, so it inlines.
 inline void BALAS(Juego& g) {
     if (g.Z4 < INT32_MAX) ++g.Z4;

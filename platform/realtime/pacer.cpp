@@ -10,9 +10,13 @@ namespace {
 // at once an emulated millisecond.
 constexpr uint64_t kPredictMarginNs = 1'500'000;
 
-// Whether n cells hold the same bytes, eight at a time: a rewritten screen is compared at
-// every look, and the browser's C library compares byte by byte.
+// Whether n cells hold the same bytes: a rewritten screen is compared at every look. The
+// desktop's C library compares many bytes at a time; the browser's byte by byte, so there
+// they are compared eight at a time.
 bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
+#ifndef __EMSCRIPTEN__
+    return std::memcmp(a, b, n * sizeof(Cell)) == 0;
+#else
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
     const std::size_t bytes = n * sizeof(Cell);
@@ -26,6 +30,7 @@ bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
     for (; i < bytes; ++i)
         if (p[i] != q[i]) return false;
     return true;
+#endif
 }
 } // namespace
 
@@ -240,7 +245,11 @@ void PacedFrontend::poll_check(Pc& pc) {
     // The time on_time read, while the program is still behind it.
     uint64_t real = target + cfg_.check_ns < known_real_ ? known_real_ : read_real();
     Look look = look_at(real - origin_);
-    Damage d = damage(pc, look);
+    const bool behind = target + cfg_.check_ns < real;
+    // Catching up after this round's change was found, the screen is not looked at again
+    // before the picture is due: a changed screen is the costly one to look at.
+    Damage d;
+    if (!(behind && changed_round_)) d = damage(pc, look);
     if ((d.all || d.row1 > d.row0 || d.y1 > d.y0 || d.cursor) && shown_valid_ && !changed_round_) {
         // The emulated moment of a change: changes at a regular rhythm (the cannonballs'
         // steps) are waited for at their next moment.
@@ -258,7 +267,7 @@ void PacedFrontend::poll_check(Pc& pc) {
         last_change_ = pc.now_ns;
         any_change_ = true;
     }
-    if (target + cfg_.check_ns < real) {
+    if (behind) {
         // Still catching up at native speed. One that lasts (a slow machine) still reads the
         // keyboard and shows its frames.
         if (real - last_wait_ >= cfg_.frame_ns) {

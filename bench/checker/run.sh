@@ -18,14 +18,8 @@ done
 # The anchor, built once per commit beside the build.
 old_dir="$build/bench-checker-anchor-$anchor"
 old="$old_dir/build/game/shell/quimbaro"
-if [ ! -x "$old" ]; then
-    echo "# building the anchor $anchor in $old_dir" >&2
-    rm -rf "$old_dir" && mkdir -p "$old_dir/src"
-    git -C "$src" archive "$anchor" | tar -x -C "$old_dir/src"
-    cmake -S "$old_dir/src" -B "$old_dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUIMBARO_TESTS=OFF -DQUIMBARO_BENCH=OFF >"$old_dir/configure.log" 2>&1
-    cmake --build "$old_dir/build" -j 6 --target quimbaro >"$old_dir/build.log" 2>&1
-fi
+. "$here/../anchor.sh"
+[ -x "$old" ] || build_anchor "$src" "$anchor" "$old_dir" quimbaro
 core=$(( $(nproc) - 1 ))
 now() { date +%s.%N; }
 # "passed in 0.25 s (19428 engine states)" -> "0.25 19428 passed"

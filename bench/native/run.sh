@@ -19,14 +19,8 @@ for f in "$build/game/shell/quimbaro" "$build/editor/brevanto"; do
     [ -x "$f" ] || { echo "missing $f: build first (cmake --build $build)"; exit 2; }
 done
 old_dir="$build/bench-native-anchor-$anchor"
-if [ ! -x "$old_dir/build/editor/brevanto" ]; then
-    echo "# building the anchor $anchor in $old_dir" >&2
-    rm -rf "$old_dir" && mkdir -p "$old_dir/src"
-    git -C "$src" archive "$anchor" | tar -x -C "$old_dir/src"
-    cmake -S "$old_dir/src" -B "$old_dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUIMBARO_TESTS=OFF -DQUIMBARO_BENCH=OFF >"$old_dir/configure.log" 2>&1
-    cmake --build "$old_dir/build" -j 6 --target quimbaro brevanto >"$old_dir/build.log" 2>&1
-fi
+. "$here/../anchor.sh"
+[ -x "$old_dir/build/editor/brevanto" ] || build_anchor "$src" "$anchor" "$old_dir" quimbaro brevanto
 . "$src/tests/support/campaign.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quimbaro-native.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.hpp"
+#include "platform/window/ppm.hpp"
 
 namespace plat::win {
 
@@ -72,19 +73,8 @@ void StatusStrip::show(const Pc& pc, const Fonts& fonts, SDL_Window* window, SDL
     SDL_UpdateWindowSurfaceRects(window, &to, 1);
     drawn_ = true;
     if (frames_dir.empty()) return;
-    // Test hook: the strip's picture before its enlargement, replaced whole by rename.
-    const std::string path = frames_dir + "/status.ppm", temp = path + ".new";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", img_.width, img_.height);
-    std::vector<uint8_t> rgb;
-    rgb.reserve(argb_.size() * 3);
-    for (uint32_t p : argb_)
-        rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                               static_cast<uint8_t>(p)});
-    bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) std::rename(temp.c_str(), path.c_str());
+    // Test hook: the strip's picture before its enlargement.
+    write_ppm(frames_dir + "/status.ppm", img_.width, img_.height, argb_);
 }
 
 } // namespace plat::win

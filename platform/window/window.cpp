@@ -21,6 +21,7 @@
 #include "platform/window/display.hpp"
 #include "platform/window/icon.hpp"
 #include "platform/window/keys.hpp"
+#include "platform/window/ppm.hpp"
 #include "platform/window/scale.hpp"
 #include "platform/window/strip.hpp"
 #include "platform/window/xlink.hpp"
@@ -561,18 +562,7 @@ void WindowFrontend::dump_frame(int w, int h) {
     char name[64];
     std::snprintf(name, sizeof name, "/%dx%d-b%d-c%d.ppm", w, h, shown_look_.blink_on ? 1 : 0,
                   shown_look_.cursor_on ? 1 : 0);
-    std::string path = frames_dir_ + name, temp = path + ".new";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-    std::vector<uint8_t> rgb;
-    rgb.reserve(argb_.size() * 3);
-    for (uint32_t p : argb_)
-        rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                               static_cast<uint8_t>(p)});
-    bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) std::rename(temp.c_str(), path.c_str());
+    win::write_ppm(frames_dir_ + name, w, h, argb_);
 }
 
 } // namespace

@@ -37,8 +37,18 @@ struct FakeHost : PacedFrontend {
     int spins = 0;                      // waits that could not sleep at all with nothing arrived
     std::vector<uint64_t> delivered_ms; // the emulated moments keys went into the buffer
 
-    uint64_t real_ns() override { return now; }
+    // A loop that never sleeps never moves this clock: it fails here instead of hanging.
+    uint64_t reads = 0; // readings of the clock since the last wait
+    uint64_t real_ns() override {
+        if (++reads > 1'000'000) {
+            ADD_FAILURE() << "the loop reads the clock a million times without a wait";
+            reads = 0;
+            throw RunEnd{9};
+        }
+        return now;
+    }
     void wait(Pc& pc, uint64_t deadline) override {
+        reads = 0;
         slept.push_back({now, deadline, pc.now_ns});
         if (next < arrivals.size() && arrivals[next].at <= deadline) {
             now = std::max(now, arrivals[next].at);

@@ -128,6 +128,11 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
     tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
     def_prog_mode();
     g_sig.program = t;
+    // Until its screen has been left and taken again once, ncurses flushes its output at
+    // every cursor move: three writes a picture. Done now, before anything is drawn, each
+    // picture goes to the terminal in one write.
+    endwin();
+    doupdate();
 
     const char* tmux = std::getenv("TMUX");
     under_tmux_ = (tmux && *tmux) || std::strncmp(term, "tmux", 4) == 0 ||

@@ -216,15 +216,18 @@ TEST(Pacer, KeyIsStampedWithItsArrival) {
             }
         });
         ASSERT_NE(taken, 0u) << at;
-        EXPECT_GE(taken, Rig::emul(at)) << at;
+        // Its moment is the emulated millisecond it arrived in, which the program asleep has
+        // not reached yet.
+        ASSERT_EQ(r.fe.delivered_ms.size(), 1u) << at;
+        EXPECT_EQ(r.fe.delivered_ms[0], Rig::emul(at) / kMs) << at;
         EXPECT_LE(taken, Rig::emul(at) + 2 * kMs) << at;
         // The program finds it at its first poll from the moment it went in.
-        ASSERT_EQ(r.fe.delivered_ms.size(), 1u) << at;
         EXPECT_LE(taken, r.fe.delivered_ms[0] * kMs + 20'000) << at;
         auto k = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
                               [](const FakeHost::Shown& s) { return s.first == 'k'; });
         ASSERT_NE(k, r.fe.shown.end()) << at;
-        EXPECT_LE(k->at, at + 2 * kMs) << at;
+        // Shown with no further sleep, not at the next millisecond.
+        EXPECT_LE(k->at, at + 100'000) << at;
         EXPECT_EQ(r.fe.spins, 0) << at;
     }
 }

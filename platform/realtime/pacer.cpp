@@ -155,7 +155,8 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     shown_cursor_ = pc.cursor_visible;
     shown_cx_ = pc.cx, shown_cy_ = pc.cy;
     if (!pc.graphics) shown_cells_ = pc.cells;
-    shown_blinks_ = cfg_.blink && blink_visible(pc);
+    // Cells that did not change blink as they did: a blink phase alone needs no scan.
+    if (d.all || d.row1 > d.row0) shown_blinks_ = cfg_.blink && blink_visible(pc);
     shown_look_ = {shown_blinks_ ? look.blink_on : true,
                    cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;

@@ -61,6 +61,7 @@ bool cursor_shows(const Pc& pc) {
 void PacedFrontend::attach(Pc& pc) {
     pc_ = &pc;
     origin_ = real_ns();
+    last_wait_ = origin_;
     rebase();
     idle_ns_ = cfg_.slice_ns;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
@@ -205,8 +206,16 @@ void PacedFrontend::on_time(Pc& pc) {
         // short one only at the frame rate, so that a tick seldom shows half drawn.
         refresh(pc, target - real <= cfg_.frame_ns);
         sleep_until(pc, target);
-    } else if (real > target + cfg_.max_sleep_ns + cfg_.max_lag_ns) {
-        rebase(); // a stall (a slow machine, a stopped process): go on from here
+    } else {
+        if (real > target + cfg_.max_sleep_ns + cfg_.max_lag_ns)
+            rebase(); // a stall (a slow machine, a stopped process): go on from here
+        // Behind and not polling: a program slower than real time (a loaded machine) would
+        // never reach a wait, so its frames are shown and its keys read at the frame rate.
+        if (real - last_wait_ >= cfg_.frame_ns) {
+            wait(pc, real);
+            last_wait_ = real_ns();
+            refresh(pc, true);
+        }
     }
 }
 

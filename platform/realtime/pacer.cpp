@@ -155,7 +155,8 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     shown_rows_ = pc.rows;
     shown_cursor_ = pc.cursor_visible;
     shown_cx_ = pc.cx, shown_cy_ = pc.cy;
-    // Only what changed is copied and scanned: a blink's picture touches no cell.
+    // Only the rows that changed are copied; cells that did not change blink as they did:
+    // a blink phase alone needs no copy and no scan.
     if (d.all) {
         shown_cells_ = pc.cells;
     } else if (d.row1 > d.row0) {

@@ -155,8 +155,15 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     shown_rows_ = pc.rows;
     shown_cursor_ = pc.cursor_visible;
     shown_cx_ = pc.cx, shown_cy_ = pc.cy;
-    if (!pc.graphics) shown_cells_ = pc.cells;
-    // Cells that did not change blink as they did: a blink phase alone needs no scan.
+    // Only the rows that changed are copied; cells that did not change blink as they did:
+    // a blink phase alone needs no copy and no scan.
+    if (d.all) {
+        shown_cells_ = pc.cells;
+    } else if (d.row1 > d.row0) {
+        std::size_t at = static_cast<std::size_t>(d.row0 - 1) * kCols;
+        std::memcpy(&shown_cells_[at], &pc.cells[at],
+                    static_cast<std::size_t>(d.row1 - d.row0) * kCols * sizeof(Cell));
+    }
     if (d.all || d.row1 > d.row0) shown_blinks_ = cfg_.blink && blink_visible(pc);
     shown_look_ = {shown_blinks_ ? look.blink_on : true,
                    cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};

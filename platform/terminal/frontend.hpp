@@ -71,7 +71,7 @@ class TerminalFrontend final : public RecordingFrontend {
   private:
     // The pacing loop's host.
     void wait(Pc& pc, uint64_t deadline_ns) override;
-    void present(Pc& pc, const Damage&) override { present(pc); }
+    void present(Pc& pc, const Damage& d) override { present(pc, &d); }
 
     enum class GfxKind : uint8_t { HalfBlock, Braille, Blocks }; // pictures as characters
 
@@ -80,8 +80,10 @@ class TerminalFrontend final : public RecordingFrontend {
     void read_input(Pc& pc);
     void take_decoded(Pc& pc);
     void handle_signals(Pc& pc);
-    void present(Pc& pc);
-    void present_text(Pc& pc);
+    // d: what changed since the last picture, as the pacing loop tells; none: anything may have.
+    void present(Pc& pc, const Damage* d = nullptr);
+    void present_text(Pc& pc, const Damage* d);
+    void hide_cursor();
     void present_graphics(Pc& pc);
     void present_sixel(Pc& pc);
     void present_cells(Pc& pc);
@@ -113,7 +115,9 @@ class TerminalFrontend final : public RecordingFrontend {
     bool shown_graphics_ = false;
     int shown_rows_ = 0;
     std::array<uint32_t, kCols * kMaxRows> shadow_{}; // ch | attr << 8 | 1 << 16 when valid
-    bool notice_ = false;                             // the too-small notice is up
+    bool shadow_whole_ = false;                       // shadow_ holds every row of the screen shown
+    std::array<bool, kMaxRows> row_blinks_{}; // the row holds a blinking cell, as last drawn
+    bool notice_ = false;                     // the too-small notice is up
     std::array<std::array<short, 16>, 16> pairs_{};
     short next_pair_ = 1;
     std::string asked_size_; // the resize request already sent

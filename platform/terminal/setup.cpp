@@ -98,6 +98,11 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
         return false;
     }
     set_term(screen_);
+    // Until its screen has been left and taken again once, ncurses flushes its output at
+    // every cursor move: three writes a picture. Done first, before anything is set up or
+    // drawn (leaving turns the keypad off), each picture goes to the terminal in one write.
+    endwin();
+    doupdate();
     g_sig.active = 1;
     g_sig.in_program = 1;
     if (has_colors()) {

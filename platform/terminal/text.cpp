@@ -34,6 +34,7 @@ void TerminalFrontend::put_cell(int y, int x, char32_t glyph, int fg, int bg) {
 void TerminalFrontend::redraw_all() {
     clearok(curscr, TRUE);
     shadow_.fill(0);
+    shadow_whole_ = false;
     notice_rows_ = notice_cols_ = -1;
     std::fill(cell_shadow_.begin(), cell_shadow_.end(), ~0u);
     std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
@@ -45,14 +46,20 @@ void TerminalFrontend::redraw_all() {
     redraw(); // the pacing loop presents everything again
 }
 
-void TerminalFrontend::present(Pc& pc) {
+void TerminalFrontend::hide_cursor() {
+    curs_set(0);
+    // Where the drawing ends, the cursor stays: no move at the end of each picture.
+    leaveok(stdscr, TRUE);
+}
+
+void TerminalFrontend::present(Pc& pc, const Damage* d) {
     if (pc.rows != shown_rows_ || pc.graphics != shown_graphics_) {
         check_size(pc);
         redraw_all();
         werase(stdscr);
         if (pc.graphics && !shown_graphics_) {
             // The text screen goes before the picture comes.
-            curs_set(0);
+            hide_cursor();
             wnoutrefresh(stdscr);
             doupdate();
         }
@@ -62,12 +69,12 @@ void TerminalFrontend::present(Pc& pc) {
     if (pc.graphics)
         present_graphics(pc);
     else
-        present_text(pc);
+        present_text(pc, d);
     shown_version_ = pc.screen_version;
     shown_gfx_ = pc.gfx_version;
 }
 
-void TerminalFrontend::present_text(Pc& pc) {
+void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
     // On a terminal a row short, a screen that writes its last row shows the notice until
     // that row is blank again (or the terminal grows); the program runs on meanwhile.
     if (!shows_whole_picture(pc, term_cols_, term_rows_)) {
@@ -81,11 +88,19 @@ void TerminalFrontend::present_text(Pc& pc) {
         redraw_all();
     }
     bool on = blink_on();
+    // Only the rows that changed and those that blink are looked at, once every row is drawn:
+    // after a sleep, going over the whole screen costs more than drawing a line.
+    const bool whole = !d || d->all || !shadow_whole_;
     for (int y = 0; y < pc.rows; ++y) {
+        if (!whole && !row_blinks_[static_cast<std::size_t>(y)] &&
+            (y + 1 < d->row0 || y + 1 >= d->row1))
+            continue;
+        bool row_blinks = false;
         for (int x = 0; x < kCols; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * kCols + x;
             const Cell& c = pc.cells[i];
             bool blink = c.attr & 0x80;
+            row_blinks |= blink;
             uint8_t ch = blink && !on ? ' ' : c.ch; // the off half of a blink shows the background
             int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
             uint32_t key =
@@ -95,7 +110,9 @@ void TerminalFrontend::present_text(Pc& pc) {
             put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, fg)), fg,
                      bg);
         }
+        row_blinks_[static_cast<std::size_t>(y)] = row_blinks;
     }
+    shadow_whole_ = true;
     // The program's status line, on the row below the PC's screen where the terminal has one.
     if (pc.status_version != shown_status_ && term_rows_ > pc.rows) {
         shown_status_ = pc.status_version;
@@ -109,10 +126,11 @@ void TerminalFrontend::present_text(Pc& pc) {
     }
     if (pc.cursor_visible && pc.cy >= 1 && pc.cy <= std::min(pc.rows, term_rows_) && pc.cx >= 1 &&
         pc.cx <= kCols) {
+        leaveok(stdscr, FALSE);
         curs_set(1);
         wmove(stdscr, pc.cy - 1, pc.cx - 1);
     } else {
-        curs_set(0);
+        hide_cursor();
     }
     wnoutrefresh(stdscr);
     doupdate();

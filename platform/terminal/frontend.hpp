@@ -141,10 +141,9 @@ class TerminalFrontend final : public RecordingFrontend {
         uint8_t n;
     };
     std::array<Glyph, 256> glyphs_{}; // each CP437 glyph in UTF-8
-    TextOut out_{
-        TextOut::Terminal{[this](std::string& o, int y, int x) { o += tiparm(cup_, y, x); },
-                          [this](std::string& o, uint8_t look) { append_look(o, look); },
-                          [this](std::string& o) { o += rest_; }}};
+    TextOut out_{TextOut::Terminal{[this](std::string& o, int y, int x) { append_move(o, y, x); },
+                                   [this](std::string& o, uint8_t look) { append_look(o, look); },
+                                   [this](std::string& o) { o += rest_; }}};
     bool notice_ = false; // the too-small notice is up
     std::array<std::array<short, 16>, 16> pairs_{};
     short next_pair_ = 1;

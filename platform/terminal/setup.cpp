@@ -225,8 +225,8 @@ void TerminalFrontend::take_text_caps() {
     rest_ = sgr0_;
     if (own_text_ && colours_ > 0) {
         // The library's own pair 0, the look it expects after each of its pictures.
-        rest_ += tiparm(setaf_, COLOR_WHITE);
-        rest_ += tiparm(setab_, COLOR_BLACK);
+        if (const char* a = tiparm(setaf_, COLOR_WHITE)) rest_ += a;
+        if (const char* a = tiparm(setab_, COLOR_BLACK)) rest_ += a;
     }
     for (int b = 0; b < 256; ++b) {
         char32_t c = kCp437[static_cast<std::size_t>(b)];
@@ -270,9 +270,18 @@ void TerminalFrontend::append_move(std::string& out, int y, int x) {
         if (const char* s = tiparm(cup_, y, x)) out += s;
         return;
     }
-    char buf[24];
-    int n = std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", y + 1, x + 1);
-    if (n > 0) out.append(buf, static_cast<std::size_t>(n));
+    auto number = [&out](int v) {
+        char digits[12];
+        int n = 0;
+        do digits[n++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) > 0);
+        while (n > 0) out += digits[--n];
+    };
+    out += "\x1b[";
+    number(y + 1);
+    out += ';';
+    number(x + 1);
+    out += 'H';
 }
 
 void TerminalFrontend::update_size() {

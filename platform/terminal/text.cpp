@@ -31,6 +31,18 @@ void TerminalFrontend::put_cell(int y, int x, char32_t glyph, int fg, int bg) {
     mvwadd_wch(stdscr, y, x, &cc);
 }
 
+void TerminalFrontend::draw_cell(int y, int x, uint8_t ch, int fg, int bg) {
+    if (!own_text_) {
+        put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, fg)), fg, bg);
+        return;
+    }
+    if (y < 0 || x < 0 || y >= term_rows_ || x >= term_cols_) return;
+    char stand_in = ascii_stand_in(ch, fg);
+    std::string_view glyph =
+        utf8_ ? std::string_view(glyphs_[ch].bytes, glyphs_[ch].n) : std::string_view(&stand_in, 1);
+    out_.put(y, x, glyph, static_cast<uint8_t>((fg & 15) | (bg & 7) << 4));
+}
+
 void TerminalFrontend::redraw_all() {
     clearok(curscr, TRUE);
     shadow_.fill(0);
@@ -91,6 +103,16 @@ void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
     // Only the rows that changed and those that blink are looked at, once every row is drawn:
     // after a sleep, going over the whole screen costs more than drawing a line.
     const bool whole = !d || d->all || !shadow_whole_;
+    if (own_text_ && !shadow_whole_) {
+        // The library clears the terminal its way (black, whether or not the terminal fills
+        // with the background colour); the cells are drawn over that.
+        werase(stdscr);
+        clearok(curscr, TRUE);
+        wnoutrefresh(stdscr);
+        doupdate();
+        out_.forget();
+        shadow_.fill(kBlankKey);
+    }
     for (int y = 0; y < pc.rows; ++y) {
         if (!whole && !row_blinks_[static_cast<std::size_t>(y)] &&
             (y + 1 < d->row0 || y + 1 >= d->row1))
@@ -107,8 +129,7 @@ void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
                 ch | static_cast<uint32_t>(fg) << 8 | static_cast<uint32_t>(bg) << 12 | 1u << 16;
             if (shadow_[i] == key) continue;
             shadow_[i] = key;
-            put_cell(y, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, fg)), fg,
-                     bg);
+            draw_cell(y, x, ch, fg, bg);
         }
         row_blinks_[static_cast<std::size_t>(y)] = row_blinks;
     }
@@ -120,12 +141,22 @@ void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
             auto ch = x < static_cast<int>(pc.status.size())
                           ? static_cast<uint8_t>(pc.status[static_cast<std::size_t>(x)])
                           : uint8_t{' '};
-            put_cell(pc.rows, x, utf8_ ? kCp437[ch] : static_cast<char32_t>(ascii_stand_in(ch, 0)),
-                     0, 7);
+            draw_cell(pc.rows, x, ch, 0, 7);
         }
     }
-    if (pc.cursor_visible && pc.cy >= 1 && pc.cy <= std::min(pc.rows, term_rows_) && pc.cx >= 1 &&
-        pc.cx <= kCols) {
+    const bool cursor = pc.cursor_visible && pc.cy >= 1 && pc.cy <= std::min(pc.rows, term_rows_) &&
+                        pc.cx >= 1 && pc.cx <= kCols;
+    if (own_text_) {
+        // The terminal left as the library believes it (its normal look), in case it draws next.
+        out_.rest();
+        if (cursor) out_.move(pc.cy - 1, pc.cx - 1);
+        if (!out_.bytes().empty())
+            write_all(STDOUT_FILENO, out_.bytes().data(), out_.bytes().size());
+        out_.clear();
+        curs_set(cursor ? 1 : 0); // written only when it changes
+        return;
+    }
+    if (cursor) {
         leaveok(stdscr, FALSE);
         curs_set(1);
         wmove(stdscr, pc.cy - 1, pc.cx - 1);

@@ -46,9 +46,9 @@ struct Partida {
 };
 
 // Keys at script times, let into the buffer at the first keyboard call or delay at or after
-// their time, as the headless front-end does. With idle_ns set, the run ends as the headless
-// one does: once the keys are all in and polls have found none for that long, or when the
-// program waits for a key.
+// their time: the headless front-end's own keyboard, so a checked run plays as a replay does.
+// With idle_ns set, the run ends once the keys are all in and polls have found none for that
+// long, or when the program waits for a key.
 using Teclado = plat::ScriptedKeys;
 
 // Keys of one move: the first, and a second one pressed while the vertical jump holds.

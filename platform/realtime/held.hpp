@@ -14,11 +14,12 @@ class HeldKeys {
     static constexpr uint64_t kMs = 1'000'000;
 
     // A key read when the emulated clock, in step with real time, says emul_ns. Its time is
-    // that, but never before the program's clock (program_ns) nor before the key read before
-    // it, rounded up to a whole millisecond, which is also its time in a record. False, and
-    // the key dropped, when far more keys wait than a player types.
+    // the whole millisecond (its time in a record) that began then, so that a program asleep
+    // takes it as soon as it wakes instead of sleeping again for up to a millisecond; but
+    // never before the program's clock (program_ns), rounded up, nor before the key read
+    // before it. False, and the key dropped, when far more keys wait than a player types.
     bool add(uint16_t key, uint64_t emul_ns, uint64_t program_ns) {
-        uint64_t ms = std::max((std::max(emul_ns, program_ns) + kMs - 1) / kMs, last_ms_);
+        uint64_t ms = std::max({emul_ns / kMs, (program_ns + kMs - 1) / kMs, last_ms_});
         last_ms_ = ms;
         if (n_ >= kCapacity) return false;
         keys_[(head_ + n_) % kCapacity] = {key, ms * kMs};

@@ -61,6 +61,7 @@ bool cursor_shows(const Pc& pc) {
 void PacedFrontend::attach(Pc& pc) {
     pc_ = &pc;
     origin_ = real_ns();
+    last_wait_ = origin_;
     rebase();
     idle_ns_ = cfg_.slice_ns;
     pc.next_sync_ns = pc.now_ns + cfg_.check_ns;
@@ -154,8 +155,16 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     shown_rows_ = pc.rows;
     shown_cursor_ = pc.cursor_visible;
     shown_cx_ = pc.cx, shown_cy_ = pc.cy;
-    if (!pc.graphics) shown_cells_ = pc.cells;
-    shown_blinks_ = cfg_.blink && blink_visible(pc);
+    // Only the rows that changed are copied; cells that did not change blink as they did:
+    // a blink phase alone needs no copy and no scan.
+    if (d.all) {
+        shown_cells_ = pc.cells;
+    } else if (d.row1 > d.row0) {
+        std::size_t at = static_cast<std::size_t>(d.row0 - 1) * kCols;
+        std::memcpy(&shown_cells_[at], &pc.cells[at],
+                    static_cast<std::size_t>(d.row1 - d.row0) * kCols * sizeof(Cell));
+    }
+    if (d.all || d.row1 > d.row0) shown_blinks_ = cfg_.blink && blink_visible(pc);
     shown_look_ = {shown_blinks_ ? look.blink_on : true,
                    cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
     same_version_ = pc.screen_version;
@@ -204,8 +213,16 @@ void PacedFrontend::on_time(Pc& pc) {
         // short one only at the frame rate, so that a tick seldom shows half drawn.
         refresh(pc, target - real <= cfg_.frame_ns);
         sleep_until(pc, target);
-    } else if (real > target + cfg_.max_sleep_ns + cfg_.max_lag_ns) {
-        rebase(); // a stall (a slow machine, a stopped process): go on from here
+    } else {
+        if (real > target + cfg_.max_sleep_ns + cfg_.max_lag_ns)
+            rebase(); // a stall (a slow machine, a stopped process): go on from here
+        // Behind and not polling: a program slower than real time (a loaded machine) would
+        // never reach a wait, so its frames are shown and its keys read at the frame rate.
+        if (real - last_wait_ >= cfg_.frame_ns) {
+            wait(pc, real);
+            last_wait_ = real_ns();
+            refresh(pc, true);
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 #include "platform/render/render.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace plat {
 
@@ -98,6 +102,22 @@ void render(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out) {
     render_rows(pc, fonts, look, out, 1, rows + 1);
 }
 
+namespace {
+constexpr uint64_t kBytes = 0x0101010101010101ull;
+// For each glyph row's byte (leftmost pixel in bit 7), 0xFF in the bytes of its set pixels,
+// the leftmost pixel's byte first in memory.
+constexpr std::array<uint64_t, 256> kSpread = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int x = 0; x < 8; ++x)
+            if ((b >> (7 - x)) & 1) {
+                int at = std::endian::native == std::endian::little ? x : 7 - x;
+                t[static_cast<std::size_t>(b)] |= uint64_t{0xFF} << (8 * at);
+            }
+    return t;
+}();
+} // namespace
+
 void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out, int from, int to,
                  int col0, int col1) {
     if (pc.graphics) return;
@@ -124,11 +144,17 @@ void render_rows(const Pc& pc, const Fonts& fonts, Look look, IndexedImage& out,
             for (int y = 0; y < font.height; ++y) {
                 uint8_t* p = row_at(row * font.height + y) + col * font.width;
                 const uint8_t* bits = glyph + y * font.row_bytes;
-                if (hidden)
+                if (hidden) {
                     std::fill_n(p, font.width, bg);
-                else
+                } else if (font.width == 8) {
+                    // A glyph row's eight pixels at once: its bits spread to bytes.
+                    const uint64_t set = kSpread[bits[0]];
+                    const uint64_t eight = (set & (fg * kBytes)) | (~set & (bg * kBytes));
+                    std::memcpy(p, &eight, 8);
+                } else {
                     for (int x = 0; x < font.width; ++x)
                         p[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? fg : bg;
+                }
             }
         }
     CursorBox c = cursor_box(pc, fonts);

@@ -33,6 +33,7 @@
 #include "platform/terminal/notice.hpp"
 #include "platform/terminal/picture.hpp"
 #include "platform/terminal/signals.hpp"
+#include "platform/terminal/text_out.hpp"
 
 // term.h defines these as macros over the current terminal; they clash with names below.
 #undef lines
@@ -71,7 +72,7 @@ class TerminalFrontend final : public RecordingFrontend {
   private:
     // The pacing loop's host.
     void wait(Pc& pc, uint64_t deadline_ns) override;
-    void present(Pc& pc, const Damage&) override { present(pc); }
+    void present(Pc& pc, const Damage& d) override { present(pc, &d); }
 
     enum class GfxKind : uint8_t { HalfBlock, Braille, Blocks }; // pictures as characters
 
@@ -80,8 +81,10 @@ class TerminalFrontend final : public RecordingFrontend {
     void read_input(Pc& pc);
     void take_decoded(Pc& pc);
     void handle_signals(Pc& pc);
-    void present(Pc& pc);
-    void present_text(Pc& pc);
+    // d: what changed since the last picture, as the pacing loop tells; none: anything may have.
+    void present(Pc& pc, const Damage* d = nullptr);
+    void present_text(Pc& pc, const Damage* d);
+    void hide_cursor();
     void present_graphics(Pc& pc);
     void present_sixel(Pc& pc);
     void present_cells(Pc& pc);
@@ -94,6 +97,11 @@ class TerminalFrontend final : public RecordingFrontend {
     short pair_for(int fg, int bg);
     void put_cell(int y, int x, char32_t glyph, int fg, int bg);
     void put_text(int y, int x, std::string_view cp437, int fg, int bg);
+    // A cell of the text screen, through TextOut where the terminal allows (own_text_).
+    void draw_cell(int y, int x, uint8_t ch, int fg, int bg);
+    void take_text_caps();
+    void append_look(std::string& out, uint8_t look);
+    void append_move(std::string& out, int y, int x);
 
     const ProgramInfo* info_ = nullptr;
     SCREEN* screen_ = nullptr;
@@ -113,7 +121,30 @@ class TerminalFrontend final : public RecordingFrontend {
     bool shown_graphics_ = false;
     int shown_rows_ = 0;
     std::array<uint32_t, kCols * kMaxRows> shadow_{}; // ch | attr << 8 | 1 << 16 when valid
-    bool notice_ = false;                             // the too-small notice is up
+    bool shadow_whole_ = false;                       // shadow_ holds every row of the screen shown
+    std::array<bool, kMaxRows> row_blinks_{}; // the row holds a blinking cell, as last drawn
+    // A blank cell as the library leaves the terminal when it clears it.
+    static constexpr uint32_t kBlankKey = ' ' | 7u << 8 | 1u << 16;
+
+    // The text screen written by us: the terminal's strings for it, and each look's.
+    bool own_text_ = false;
+    const char* cup_ = nullptr;
+    bool ansi_cup_ = false; // cup is the usual CSI row ; column H, written without the library
+    const char* setaf_ = nullptr;
+    const char* setab_ = nullptr;
+    std::string sgr0_, bold_, dim_, rev_, rest_;
+    int ncv_ = 0; // attributes the terminal cannot show with colours
+    std::array<std::string, 256> looks_;
+    std::array<bool, 256> have_look_{};
+    struct Glyph {
+        char bytes[4];
+        uint8_t n;
+    };
+    std::array<Glyph, 256> glyphs_{}; // each CP437 glyph in UTF-8
+    TextOut out_{TextOut::Terminal{[this](std::string& o, int y, int x) { append_move(o, y, x); },
+                                   [this](std::string& o, uint8_t look) { append_look(o, look); },
+                                   [this](std::string& o) { o += rest_; }}};
+    bool notice_ = false; // the too-small notice is up
     std::array<std::array<short, 16>, 16> pairs_{};
     short next_pair_ = 1;
     std::string asked_size_; // the resize request already sent

@@ -98,7 +98,7 @@ void TerminalFrontend::present_cells(Pc& pc) {
             put_cell(gfx_oy_ + cy, gfx_ox_ + cx, glyph, fg, bg);
         }
     }
-    curs_set(0);
+    hide_cursor();
     wnoutrefresh(stdscr);
     doupdate();
 }
@@ -118,7 +118,7 @@ void TerminalFrontend::present_sixel(Pc& pc) {
         // A clean screen for the picture (removes an earlier one of another size).
         clearok(curscr, TRUE);
         werase(stdscr);
-        curs_set(0);
+        hide_cursor();
         wnoutrefresh(stdscr);
         doupdate();
         gfx_layout_valid_ = true;

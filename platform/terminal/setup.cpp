@@ -98,6 +98,11 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
         return false;
     }
     set_term(screen_);
+    // Until its screen has been left and taken again once, ncurses flushes its output at
+    // every cursor move: three writes a picture. Done first, before anything is set up or
+    // drawn (leaving turns the keypad off), each picture goes to the terminal in one write.
+    endwin();
+    doupdate();
     g_sig.active = 1;
     g_sig.in_program = 1;
     if (has_colors()) {
@@ -139,6 +144,7 @@ bool TerminalFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, 
         setcchar(&bg, blank, A_NORMAL, pair_for(7, 0), nullptr);
         wbkgrndset(stdscr, &bg);
     }
+    take_text_caps();
     kind_ = TerminalKind::from_environment();
     update_size();
     start_rows_ = term_rows_, start_cols_ = term_cols_;
@@ -198,6 +204,86 @@ void TerminalFrontend::query_terminal(Pc& pc) {
         px_w_ = dec_.replies().text_w, px_h_ = dec_.replies().text_h;
 }
 
+void TerminalFrontend::take_text_caps() {
+    cup_ = cap("cup");
+    ansi_cup_ = cup_ && std::strcmp(cup_, "\x1b[%i%p1%d;%p2%dH") == 0;
+    setaf_ = cap("setaf");
+    setab_ = cap("setab");
+    const char* sgr0 = cap("sgr0");
+    auto str = [](const char* name) {
+        const char* s = cap(name);
+        return std::string(s ? s : "");
+    };
+    sgr0_ = str("sgr0"), bold_ = str("bold"), dim_ = str("dim"), rev_ = str("rev");
+    ncv_ = std::max(0, tigetnum("ncv"));
+    // Written by us where each glyph simply takes its cell: the library alone knows how to
+    // fill the last cell of a terminal that scrolls when it is written, and to mind the cells
+    // that attributes take up on some old terminals.
+    bool scrolls_at_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    own_text_ = cup_ && sgr0 && !scrolls_at_last_cell && tigetnum("xmc") <= 0 &&
+                (colours_ == 0 || (setaf_ && setab_));
+    rest_ = sgr0_;
+    if (own_text_ && colours_ > 0) {
+        // The library's own pair 0, the look it expects after each of its pictures.
+        if (const char* a = tiparm(setaf_, COLOR_WHITE)) rest_ += a;
+        if (const char* a = tiparm(setab_, COLOR_BLACK)) rest_ += a;
+    }
+    for (int b = 0; b < 256; ++b) {
+        char32_t c = kCp437[static_cast<std::size_t>(b)];
+        Glyph& g = glyphs_[static_cast<std::size_t>(b)];
+        if (c < 0x80) {
+            g.bytes[0] = static_cast<char>(c), g.n = 1;
+        } else if (c < 0x800) {
+            g.bytes[0] = static_cast<char>(0xC0 | c >> 6);
+            g.bytes[1] = static_cast<char>(0x80 | (c & 0x3F)), g.n = 2;
+        } else {
+            g.bytes[0] = static_cast<char>(0xE0 | c >> 12);
+            g.bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            g.bytes[2] = static_cast<char>(0x80 | (c & 0x3F)), g.n = 3;
+        }
+    }
+}
+
+void TerminalFrontend::append_look(std::string& out, uint8_t look) {
+    if (!have_look_[look]) {
+        std::string s = sgr0_;
+        int fg = look & 15, bg = (look >> 4) & 7;
+        if (colours_ == 0) {
+            if (bg != 0) s += rev_;
+        } else {
+            TermColour f = pc_colour(fg, colours_), b = pc_colour(bg, colours_);
+            // What the terminal cannot show together with colours is left out, as the
+            // library does (no_color_video: 16 dim, 32 bold).
+            if (f.emph == TermColour::Emph::Bold && !(ncv_ & 32)) s += bold_;
+            if (f.emph == TermColour::Emph::Dim && !(ncv_ & 16)) s += dim_;
+            if (const char* a = tiparm(setaf_, f.colour)) s += a;
+            if (const char* a = tiparm(setab_, b.colour)) s += a;
+        }
+        looks_[look] = std::move(s);
+        have_look_[look] = true;
+    }
+    out += looks_[look];
+}
+
+void TerminalFrontend::append_move(std::string& out, int y, int x) {
+    if (!ansi_cup_) {
+        if (const char* s = tiparm(cup_, y, x)) out += s;
+        return;
+    }
+    auto number = [&out](int v) {
+        char digits[12];
+        int n = 0;
+        do digits[n++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) > 0);
+        while (n > 0) out += digits[--n];
+    };
+    out += "\x1b[";
+    number(y + 1);
+    out += ';';
+    number(x + 1);
+    out += 'H';
+}
+
 void TerminalFrontend::update_size() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -209,6 +295,7 @@ void TerminalFrontend::update_size() {
     } else {
         term_rows_ = LINES, term_cols_ = COLS;
     }
+    out_.set_cols(term_cols_);
     gfx_layout_valid_ = false;
 }
 

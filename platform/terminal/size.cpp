@@ -52,6 +52,7 @@ void TerminalFrontend::draw_notice(int need_cols, int need_rows) {
     clearok(curscr, TRUE);
     werase(stdscr);
     shadow_.fill(0); // the screen's cells are no longer on the terminal
+    shadow_whole_ = false;
     auto lines = size_notice(need_cols, need_rows, term_cols_, term_rows_,
                              size_hint(kind_, need_cols, need_rows));
     int y0 = (term_rows_ - static_cast<int>(lines.size())) / 2;
@@ -63,7 +64,7 @@ void TerminalFrontend::draw_notice(int need_cols, int need_rows) {
                            : kAsciiFallback[static_cast<uint8_t>(c)],
                      15, 0);
     }
-    curs_set(0);
+    hide_cursor();
     wnoutrefresh(stdscr);
     doupdate();
 }

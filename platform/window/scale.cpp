@@ -61,29 +61,52 @@ void scale_rect(const uint32_t* src, int src_w, const Axis& cols, const Axis& ro
     out_x1 = std::min(out_x1, static_cast<int>(cols.first.size()));
     out_y0 = std::max(out_y0, 0);
     out_y1 = std::min(out_y1, static_cast<int>(rows.first.size()));
+    if (out_x1 <= out_x0) return;
+    // Columns one for one (a window as wide as the picture): rows are copies or one mix.
+    const bool same_cols = static_cast<int>(cols.first.size()) == src_w;
     for (int y = out_y0; y < out_y1; ++y) {
         const int sy = rows.first[static_cast<std::size_t>(y)];
         const uint32_t wy = rows.share[static_cast<std::size_t>(y)];
         const uint32_t* r0 = src + static_cast<std::size_t>(sy) * src_w;
         const uint32_t* r1 = wy < 256 ? r0 + src_w : r0;
         uint32_t* o = out + static_cast<std::size_t>(y) * out_pitch;
+        if (same_cols) {
+            if (wy >= 256)
+                std::copy(r0 + out_x0, r0 + out_x1, o + out_x0);
+            else
+                for (int x = out_x0; x < out_x1; ++x) o[x] = mix(r0[x], r1[x], wy);
+            continue;
+        }
         for (int x = out_x0; x < out_x1; ++x) {
             const int sx = cols.first[static_cast<std::size_t>(x)];
             const uint32_t wx = cols.share[static_cast<std::size_t>(x)];
             const int sx1 = wx < 256 ? sx + 1 : sx;
-            o[x] = mix(mix(r0[sx], r0[sx1], wx), mix(r1[sx], r1[sx1], wx), wy);
+            if (wy >= 256)
+                o[x] = mix(r0[sx], r0[sx1], wx);
+            else
+                o[x] = mix(mix(r0[sx], r0[sx1], wx), mix(r1[sx], r1[sx1], wx), wy);
         }
     }
 }
 
+// An axis's first pixels never go down, nor do the last pixels each output pixel takes in:
+// the output pixels that reach a source span are found by two searches.
 void rows_reached(const Axis& rows, int y0, int y1, int& out_y0, int& out_y1) {
-    const int n = static_cast<int>(rows.first.size());
-    out_y0 = n, out_y1 = 0;
-    for (int y = 0; y < n; ++y) {
-        int a = rows.first[static_cast<std::size_t>(y)];
-        int b = rows.share[static_cast<std::size_t>(y)] < 256 ? a + 1 : a;
-        if (b >= y0 && a < y1) out_y0 = std::min(out_y0, y), out_y1 = y + 1;
+    const auto& f = rows.first;
+    const auto last = [&](std::size_t y) { return f[y] + (rows.share[y] < 256 ? 1 : 0); };
+    std::size_t lo = 0, hi = f.size();
+    // The first output pixel whose last source pixel is y0 or beyond.
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (last(mid) >= y0)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
+    // The first from there that starts at y1 or beyond.
+    const auto end = std::lower_bound(f.begin() + static_cast<std::ptrdiff_t>(lo), f.end(), y1);
+    out_y0 = static_cast<int>(lo);
+    out_y1 = static_cast<int>(end - f.begin());
     if (out_y0 >= out_y1) out_y0 = out_y1 = 0;
 }
 

@@ -60,7 +60,7 @@ class WindowFrontend final : public RecordingFrontend {
   private:
     // The pacing loop's host.
     void wait(Pc& pc, uint64_t deadline_ns) override;
-    void present(Pc& pc, const Damage&) override { present(pc); }
+    void present(Pc& pc, const Damage& d) override { present(pc, d.all || d.row1 > d.row0); }
 
     void shutdown();
     void pump(Pc& pc, int64_t timeout_ns);
@@ -69,7 +69,10 @@ class WindowFrontend final : public RecordingFrontend {
     bool dirty(const Pc& pc);
     bool same_as_shown(const Pc& pc) const;
     Look window_look();
-    void present(Pc& pc);
+    // cells_changed: the text may differ from the last frame's (else only a phase or the
+    // cursor did).
+    void present(Pc& pc, bool cells_changed = true);
+    bool direct_surface() const;
     bool present_changed_pixels(Pc& pc, Look look);
     bool present_changed_cells(Pc& pc, Look look);
     SDL_Surface* scaled_surface();
@@ -348,8 +351,8 @@ bool WindowFrontend::layout(int src_w, int src_h) {
 
 // A frame: the renderer's picture of the PC, enlarged into the window where it changed, and
 // only those rows sent to the display.
-void WindowFrontend::present(Pc& pc) {
-    blink_matters_ = screen_blinks(pc);
+void WindowFrontend::present(Pc& pc, bool cells_changed) {
+    if (cells_changed || repaint_) blink_matters_ = screen_blinks(pc);
     cursor_matters_ = cursor_shows(pc);
     Look look = window_look();
     if (strip_.room_changed(pc, window_)) repaint_ = true, layout_valid_ = false;
@@ -430,6 +433,15 @@ void WindowFrontend::present(Pc& pc) {
     frame_shown(pc, look);
 }
 
+// Whether the window's pixels are 32-bit xRGB that the enlargement can write itself.
+bool WindowFrontend::direct_surface() const {
+    if (!surface_ || SDL_MUSTLOCK(surface_) || surface_->pitch % 4 != 0 ||
+        place_.x + place_.w > surface_->w || place_.y + place_.h > surface_->h)
+        return false;
+    const Uint32 f = surface_->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
 SDL_Surface* WindowFrontend::scaled_surface() {
     if (!scaled_surface_) {
         scaled_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -465,10 +477,18 @@ bool WindowFrontend::blit_part(SDL_Surface* from, int x0, int x1, int y0, int y1
     win::rows_reached(cols_, x0, x1, ox0, ox1);
     win::rows_reached(rows_, y0, y1, oy0, oy1);
     if (ox1 <= ox0 || oy1 <= oy0) return false;
-    win::scale_rect(argb_.data(), prev_.width, cols_, rows_, scaled_.data(), place_.w, ox0, ox1,
-                    oy0, oy1);
     SDL_Rect part{ox0, oy0, ox1 - ox0, oy1 - oy0};
     to = {place_.x + ox0, place_.y + oy0, part.w, part.h};
+    if (direct_surface()) {
+        // Enlarged straight into the window's pixels, which hold them as the picture does.
+        auto* px = static_cast<uint32_t*>(surface_->pixels) +
+                   static_cast<std::ptrdiff_t>(place_.y) * (surface_->pitch / 4) + place_.x;
+        win::scale_rect(argb_.data(), prev_.width, cols_, rows_, px, surface_->pitch / 4, ox0, ox1,
+                        oy0, oy1);
+        return true;
+    }
+    win::scale_rect(argb_.data(), prev_.width, cols_, rows_, scaled_.data(), place_.w, ox0, ox1,
+                    oy0, oy1);
     SDL_BlitSurface(from, &part, surface_, &to);
     return true;
 }

@@ -2,6 +2,11 @@
 // work needs: SDL's wait reads the connection a dozen times at every wake, and its way of
 // sending pixels waits for the server's answer each time. On another display nothing here is
 // active and the window goes SDL's own way.
+//
+// A wake costs mostly its system calls on a virtual machine, so a blink's wake makes as few
+// as it can: the rectangles go through shared memory where the server offers it (a few
+// bytes each, all in one write), and a wait looks for what arrived on the connection only
+// when something other than its own poll could have read it.
 #pragma once
 #include <SDL.h>
 
@@ -33,7 +38,20 @@ class XLink {
     bool send(SDL_Surface* surface, const SDL_Rect* rects, int n);
 
   private:
+    bool open_shared();
+    void flushed();
+    void close_shared();
+    bool send_shared(SDL_Surface* surface, const SDL_Rect* rects, int n);
+
     bool active_ = false;
+    // Nothing but this link's poll and sends used the connection since it was last read, and
+    // the poll found nothing: no event can be waiting that the poll would not show.
+    bool quiet_ = false;
+    unsigned long quiet_request_ = 0; // the connection's next request number then
+    // Shared memory the rectangles are copied to, in turn, for the server to take them from.
+    void* shm_ = nullptr;       // XShmSegmentInfo*
+    void* shm_image_ = nullptr; // XImage* describing one rectangle there
+    long shm_size_ = 0, shm_used_ = 0;
     void* display_ = nullptr; // Display*, kept out of this header with Xlib's names
     unsigned long window_ = 0;
     void* visual_ = nullptr; // Visual*

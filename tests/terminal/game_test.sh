@@ -14,7 +14,9 @@ UTIL
 chmod +x "$WORK/c/ncc.exe"
 
 start_shell tmux-256color 100 30
-run "cd $WORK/c && echo MARK-game && $QUIMBARO_BIN --utility; echo rc=\$?"
+# A seed whose intro shows pillars the pane can draw.
+run "cd $WORK/c && echo MARK-game && $QUIMBARO_BIN --utility --seed 1; echo rc=\$?"
+wait_picture && ok "the intro shows on the pixel screen" || fail "the intro did not show"
 to_stage || finish
 
 if grep -q '^tty$' "$WORK/c/ncc.out" && grep -qw icanon "$WORK/c/ncc.out" &&

@@ -85,6 +85,17 @@ wait_picture() {
     return 1
 }
 
+# wait_game [SECONDS]: until a program has the pane on its alternate screen (the shell never
+# does).
+wait_game() {
+    local limit=${1:-$TIMEOUT} i=0
+    until [ "$(tm display -p -t t '#{alternate_on}')" = 1 ]; do
+        [ "$i" -ge $((limit * 10)) ] && return 1
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+
 # wait_line TEXT [SECONDS]: until a whole line of the screen is TEXT.
 wait_line() {
     local text=$1 limit=${2:-$TIMEOUT} i=0
@@ -196,8 +207,10 @@ expect_restored() {
 # background, yellow figure, light grey walls, blue water (a fifth colour key is read and
 # has no effect), and no instructions.
 to_stage() {
-    # The intro is on the pixel screen (half-blocks in tmux); Space ends it once it runs.
-    wait_picture || { fail "the intro did not show"; return 1; }
+    # The intro is on the pixel screen; Space ends it once it runs. Its first view comes from
+    # a random field and may hold nothing the pane's half-blocks can show (about one run in
+    # sixty), so the game taking the screen is what is waited for.
+    wait_game || { fail "the game did not take the screen"; return 1; }
     local i
     for i in 1 2 3 4 5; do
         tm send-keys -t t Space

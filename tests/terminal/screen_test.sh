@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The text screen in tmux: every glyph, the colours on 256- and 8-colour terminals, blinking,
-# the hardware cursor, the ASCII stand-ins of a locale that is not UTF-8, the pixel screen as
-# half-blocks and braille, and the text screen back afterwards.
+# the hardware cursor, a terminal the library draws the text on, the ASCII stand-ins of a
+# locale that is not UTF-8, the pixel screen as half-blocks and braille, and the text screen
+# back afterwards.
 . "$(dirname "$0")/lib.sh"
 
 # The probe puts glyph g at column 1 + 2 * (g % 16), row 3 + g / 16, in PC colour g % 16 on
@@ -89,6 +90,22 @@ until screen | grep -q '⣿' || [ $i -gt 100 ]; do sleep 0.1; i=$((i + 1)); done
 screen | grep -q '⣿' && ok "braille picture" || fail "no braille picture on 8 colours"
 tm send-keys -t t x
 wait_for "PRUEBA DEL TERMINAL" || fail "the text screen did not come back (8 colours)"
+tm send-keys -t t Escape
+wait_for "$ " 10
+
+# ---- a terminal that scrolls when its last cell is written (ANSI, 8 colours, no dim): the
+# library draws the text there, with the same glyphs, colours and blinking
+start_shell tmux-256color 100 30
+run "TERM=ansi $PROBE_BIN"
+wait_for "PRUEBA DEL TERMINAL" || fail "the probe's screen did not show (ANSI)"
+expect_glyphs 3 " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"
+expect_cells <<'T'
+7 13 F 3 1 -
+12 19 Ö 4 4 b
+3 17 ◘ 7 0 -
+T
+expect_blink "ANSI"
+expect_cursor 39,19 && ok "cursor where the program left it (ANSI)" || fail "cursor (ANSI)"
 tm send-keys -t t Escape
 wait_for "$ " 10
 

@@ -15,17 +15,18 @@ TEST(HeldKeys, TimesAreWholeMillisecondsNeverBeforeTheClockOrTheKeyBefore) {
     struct Case {
         uint64_t emul_ns, program_ns, due_ms;
     } cases[] = {
-        {5 * kMs, 0, 5},            // on the millisecond
-        {5 * kMs + 1, 0, 6},        // rounded up
-        {2 * kMs, 0, 6},            // read late: not before the key before it
-        {7 * kMs, 9 * kMs + 1, 10}, // the program is ahead of real time
+        {5 * kMs, 0, 5},                           // on the millisecond
+        {6 * kMs - 1, 0, 5},                       // the millisecond it fell in
+        {2 * kMs, 0, 5},                           // read late: not before the key before it
+        {7 * kMs + 500'000, 7 * kMs + 200'000, 8}, // the program is past that millisecond
+        {7 * kMs, 9 * kMs + 1, 10},                // the program is ahead of real time
     };
     for (const auto& c : cases) ASSERT_TRUE(h.add('a', c.emul_ns, c.program_ns));
     Pc pc;
     std::vector<uint64_t> times;
     pc.now_ns = 100 * kMs;
-    EXPECT_EQ(h.deliver(pc, [&](uint64_t ms, uint16_t) { times.push_back(ms); }), 4);
-    EXPECT_EQ(times, (std::vector<uint64_t>{5, 6, 6, 10}));
+    EXPECT_EQ(h.deliver(pc, [&](uint64_t ms, uint16_t) { times.push_back(ms); }), 5);
+    EXPECT_EQ(times, (std::vector<uint64_t>{5, 5, 5, 8, 10}));
     EXPECT_TRUE(h.empty());
 }
 

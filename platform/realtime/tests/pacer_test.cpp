@@ -267,15 +267,18 @@ TEST(Pacer, KeyIsStampedWithItsArrival) {
             }
         });
         ASSERT_NE(taken, 0u) << at;
-        EXPECT_GE(taken, Rig::emul(at)) << at;
+        // Its moment is the emulated millisecond it arrived in, which the program asleep has
+        // not reached yet.
+        ASSERT_EQ(r.fe.delivered_ms.size(), 1u) << at;
+        EXPECT_EQ(r.fe.delivered_ms[0], Rig::emul(at) / kMs) << at;
         EXPECT_LE(taken, Rig::emul(at) + 2 * kMs) << at;
         // The program finds it at its first poll from the moment it went in.
-        ASSERT_EQ(r.fe.delivered_ms.size(), 1u) << at;
         EXPECT_LE(taken, r.fe.delivered_ms[0] * kMs + 20'000) << at;
         auto k = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
                               [](const FakeHost::Shown& s) { return s.first == 'k'; });
         ASSERT_NE(k, r.fe.shown.end()) << at;
-        EXPECT_LE(k->at, at + 2 * kMs) << at;
+        // Shown with no further sleep, not at the next millisecond.
+        EXPECT_LE(k->at, at + 100'000) << at;
         EXPECT_EQ(r.fe.spins, 0) << at;
     }
 }
@@ -396,6 +399,49 @@ TEST(Pacer, RegularChangesShowOnTime) {
     double seconds = static_cast<double>(r.fe.now - kStart) / 1e9;
     EXPECT_LE(static_cast<double>(r.fe.slept.size()) / seconds, 15.0);
     EXPECT_EQ(r.fe.spins, 0);
+}
+
+// On a machine too slow for the program (it takes longer than its emulated time), a program
+// that neither polls nor waits for a key is always behind real time and never sleeps; its
+// frames still show at about the frame rate, and a key typed meanwhile is read at once and
+// goes in at the emulated moment it arrived.
+TEST(Pacer, SlowMachineStillShowsFramesAndReadsKeys) {
+    Rig r;
+    const PaceConfig c;
+    const uint64_t key_at = kStart + 700 * kMs;
+    r.fe.arrivals = {{key_at, 'k'}};
+    bool taken = false;
+    r.run([&](Pc& pc) {
+        for (int frame = 0; frame < 100; ++frame) {
+            for (int call = 0; call < 1000; ++call) {
+                r.fe.now += 20'000; // each call takes twice its emulated time
+                pc.GOTOXY(1, 2);
+            }
+            pc.GOTOXY(1, 1);
+            pc.WRITE(static_cast<uint8_t>('a' + frame % 26));
+            pc.DELAY(5);
+        }
+        if (pc.KEYPRESSED()) {
+            taken = true;
+            pc.GOTOXY(1, 1);
+            pc.WRITE(pc.READKEY());
+            pc.READKEY();
+        }
+        throw RunEnd{0};
+    });
+    // 2 s of real time: a picture about every frame period, not none until the end.
+    const double seconds = static_cast<double>(r.fe.now - kStart) / 1e9;
+    EXPECT_GE(static_cast<double>(r.fe.shown.size()),
+              0.5 * seconds * 1e9 / static_cast<double>(c.frame_ns));
+    for (std::size_t i = 1; i < r.fe.shown.size(); ++i)
+        EXPECT_LE(r.fe.shown[i].at - r.fe.shown[i - 1].at, 2 * c.frame_ns + 20 * kMs) << i;
+    ASSERT_EQ(r.fe.delivered_ms.size(), 1u);
+    EXPECT_GE(r.fe.delivered_ms[0] * kMs, Rig::emul(key_at));
+    EXPECT_LE(r.fe.delivered_ms[0] * kMs, Rig::emul(key_at) + 2 * c.frame_ns);
+    EXPECT_TRUE(taken);
+    auto k = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
+                          [](const FakeHost::Shown& s) { return s.first == 'k'; });
+    EXPECT_NE(k, r.fe.shown.end());
 }
 
 } // namespace

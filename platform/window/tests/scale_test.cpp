@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,7 +100,7 @@ TEST(WindowScale, ChangedRectangleEnlargedAloneMatchesTheWhole) {
     const Case cases[] = {
         {640, 480, 640, 480, 10, 20, 74, 84},    {640, 480, 1280, 960, 500, 380, 561, 441},
         {640, 400, 800, 600, 0, 0, 9, 7},        {640, 480, 333, 250, 630, 470, 640, 480},
-        {640, 480, 1000, 750, 101, 33, 102, 34},
+        {640, 480, 1000, 750, 101, 33, 102, 34}, {640, 400, 640, 480, 100, 15, 412, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h));
@@ -122,5 +123,28 @@ TEST(WindowScale, ChangedRectangleEnlargedAloneMatchesTheWhole) {
                               oy1);
         plat::win::scale_rows(src.data(), c.src_w, cols, rows, whole.data(), c.out_w, 0, c.out_h);
         EXPECT_TRUE(out == whole);
+    }
+}
+
+// The output pixels a source span reaches are exactly those that take in one of its pixels,
+// at every size a window takes, the ends included.
+TEST(WindowScale, RowsReachedAreThoseThatTakeInTheSpan) {
+    const int sizes[][2] = {{400, 480}, {400, 960}, {480, 480}, {640, 333}, {400, 1000}, {3, 7}};
+    for (const auto& n : sizes) {
+        const Axis a = make_axis(n[0], n[1]);
+        for (int y0 = 0; y0 < n[0]; y0 += std::max(1, n[0] / 37))
+            for (int y1 : {y0 + 1, y0 + 2, y0 + 16, n[0]}) {
+                if (y1 > n[0]) continue;
+                int want0 = n[1], want1 = 0;
+                for (int y = 0; y < n[1]; ++y) {
+                    int first = a.first[static_cast<std::size_t>(y)];
+                    int last = a.share[static_cast<std::size_t>(y)] < 256 ? first + 1 : first;
+                    if (last >= y0 && first < y1) want0 = std::min(want0, y), want1 = y + 1;
+                }
+                int got0, got1;
+                plat::win::rows_reached(a, y0, y1, got0, got1);
+                EXPECT_EQ(got0, want0) << n[0] << " in " << n[1] << ", " << y0 << ".." << y1;
+                EXPECT_EQ(got1, want1) << n[0] << " in " << n[1] << ", " << y0 << ".." << y1;
+            }
     }
 }

@@ -41,11 +41,13 @@ finish() {
     exit 0
 }
 
-# start_x [WxH]: an X server on a free display of its own (it picks the number).
+# start_x [WxH [OPTION...]]: an X server on a free display of its own (it picks the number),
+# with further options of Xvfb's.
 start_x() {
     local size=${1:-1024x768}
+    [ $# -gt 0 ] && shift
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$WORK/display" \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$WORK/display" \
         2>"$WORK/xvfb.log" &
     XPID=$!
     local i=0

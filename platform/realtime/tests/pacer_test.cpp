@@ -318,30 +318,50 @@ TEST(Pacer, WakesForAVisibleBlinkOnly) {
         {"cursor on a letter in its background's colour", 'A', 0x11, true, true, 0},
         {"cursor on a blank with another foreground", ' ', 0x07, true, true, kCursorHalfNs},
     };
-    for (const Case& c : cases) {
-        PaceConfig cfg;
-        cfg.cursor = c.host_draws_cursor;
-        Rig r(cfg);
-        r.run([&](Pc& pc) {
-            pc.cursor_visible = c.cursor_shown;
-            pc.cell(1, 1) = {c.ch, c.attr};
-            ++pc.screen_version;
-            while (pc.now_ns < 3000 * kMs) pc.KEYPRESSED();
-        });
-        std::vector<uint64_t> phases;
-        for (const auto& s : r.fe.shown)
-            if (s.d.look && !s.d.all) phases.push_back(s.at - r.fe.origin());
-        EXPECT_EQ(r.fe.spins, 0) << c.what;
-        if (c.half == 0) {
-            EXPECT_TRUE(phases.empty()) << c.what;
-            EXPECT_LE(r.fe.slept.size(), 20u) << c.what;
-            continue;
+    // Drawn before the first picture, or on a screen shown already (found by comparing it).
+    for (bool later : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(later ? "drawn later" : "drawn first");
+            PaceConfig cfg;
+            cfg.cursor = c.host_draws_cursor;
+            Rig r(cfg);
+            constexpr uint64_t kDrawn = 500 * kMs;
+            r.run([&](Pc& pc) {
+                pc.cursor_visible = c.cursor_shown;
+                bool drawn = false;
+                while (pc.now_ns < 3000 * kMs) {
+                    if (!drawn && (!later || pc.now_ns >= kDrawn)) {
+                        pc.cell(1, 1) = {c.ch, c.attr};
+                        ++pc.screen_version;
+                        drawn = true;
+                    }
+                    pc.KEYPRESSED();
+                }
+            });
+            // Since when the cell shows, and the phases shown after that.
+            uint64_t since = 0;
+            for (const auto& s : r.fe.shown)
+                if (s.d.row1 > s.d.row0) since = s.at - r.fe.origin();
+            std::vector<uint64_t> phases;
+            for (const auto& s : r.fe.shown)
+                if (s.d.look && !s.d.all && s.d.row1 == s.d.row0 && s.at - r.fe.origin() > since)
+                    phases.push_back(s.at - r.fe.origin());
+            EXPECT_EQ(r.fe.spins, 0) << c.what;
+            if (c.half == 0) {
+                EXPECT_TRUE(phases.empty()) << c.what;
+                // The change drawn later brings back the short sleeps for a while.
+                EXPECT_LE(r.fe.slept.size(), later ? 28u : 20u) << c.what;
+                continue;
+            }
+            // Every phase in the three seconds from then on, each shown at its very moment.
+            if (later && !(Cell{c.ch, c.attr} == Cell{})) {
+                EXPECT_GE(since, kDrawn) << c.what;
+            }
+            const uint64_t first = since / c.half + 1;
+            ASSERT_EQ(phases.size(), 3000 * kMs / c.half - first + 1) << c.what;
+            for (std::size_t i = 0; i < phases.size(); ++i)
+                EXPECT_EQ(phases[i], (first + i) * c.half) << c.what << " phase " << i;
         }
-        // Every phase in the three seconds, each shown at its very moment.
-        EXPECT_EQ(phases.size(), 3000 * kMs / c.half) << c.what;
-        for (std::size_t i = 0; i < phases.size(); ++i)
-            EXPECT_EQ(phases[i], (i + 1) * c.half) << c.what << " phase " << i;
-    }
 }
 
 // A pixel animation that changes at every step of 2 ms (the screensaver's squares) wakes the

@@ -322,6 +322,8 @@ void PacedFrontend::poll_check(Pc& pc) {
     if (!held_.empty()) deadline = std::min(deadline, to_real(held_.first_due_ns()));
     // A key held for a moment real time has passed: the program runs on to it, no wait.
     if (deadline <= real) return;
+    if (!pending && !period_ && held_.empty())
+        deadline = std::clamp(idle_wake_ns(real, deadline), real + 1, deadline);
     wait(pc, deadline);
     last_wait_ = real_ns();
 }

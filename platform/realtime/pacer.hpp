@@ -74,6 +74,11 @@ class PacedFrontend : public Frontend {
     virtual void present(Pc& pc, const Damage& d) = 0;
     // A key went into the PC's buffer at emulated millisecond ms (for a record).
     virtual void delivered(uint64_t /*ms*/, uint16_t /*key*/) {}
+    // The polling loop is about to sleep from now_ns until deadline_ns with nothing due in
+    // between: a host that wakes anyway on a timer of its own (the page's blink) may move
+    // the wake earlier, onto one of its own ticks after now_ns, so that both make one wake.
+    // Never later: the loop takes no time past deadline_ns.
+    virtual uint64_t idle_wake_ns(uint64_t /*now_ns*/, uint64_t deadline_ns) { return deadline_ns; }
 
     // ---- for the host ----
     // A key that arrived now; false when far more keys wait than a player types.

@@ -24,8 +24,10 @@
 // The bodies are JavaScript, which clang-format would break.
 // clang-format off
 // Gives the browser its turn for up to ms milliseconds (forever when ms < 0), or until
-// qb_wake(). A wait of 0 yields through a message, which browsers do not delay.
-EM_ASYNC_JS(void, qb_wait, (double ms), {
+// qb_wake(). A wait of 0 yields through a message, which browsers do not delay. A wait that
+// ends on a tick of the page's blink (tick_ms, its clock; 0: none) is ended by that tick's
+// own task, so that the blink and the program wake the page once; its timer only backs it up.
+EM_ASYNC_JS(void, qb_wait, (double ms, double tick_ms), {
     await new Promise(function(resolve) {
         var q = Module.qb;
         var done = function() {
@@ -35,10 +37,12 @@ EM_ASYNC_JS(void, qb_wait, (double ms), {
             if (q.timer !== null) clearTimeout(q.timer);
             q.timer = null;
             q.wake = null;
+            q.tick = 0;
             resolve();
         };
         q.wake = done;
         q.timer = null;
+        q.tick = ms > 0 ? tick_ms : 0;
         if (q.stop) {
             done();
         } else if (ms === 0) {
@@ -46,7 +50,7 @@ EM_ASYNC_JS(void, qb_wait, (double ms), {
             ch.port1.onmessage = done;
             ch.port2.postMessage(0);
         } else if (ms > 0) {
-            q.timer = setTimeout(done, Math.ceil(ms)); // never wake before the time
+            q.timer = setTimeout(done, Math.ceil(ms) + (q.tick ? 4 : 0)); // never before the time
         }
     });
 });
@@ -131,6 +135,7 @@ class WebFrontend final : public PacedFrontend {
     void wait(Pc& pc, uint64_t deadline_ns) override;
     void present(Pc& pc, const Damage&) override { present(pc); }
     void delivered(uint64_t ms, uint16_t key) override { record_key(ms, key); }
+    uint64_t idle_wake_ns(uint64_t now_ns, uint64_t deadline_ns) override;
 
     void present(Pc& pc);
     bool same_picture(const Pc& pc, Look look) const;
@@ -160,6 +165,8 @@ class WebFrontend final : public PacedFrontend {
     std::array<Cell, kCols * kMaxRows> shown_cells_{};
     std::vector<uint32_t> rgba_;
     std::array<uint32_t, 16> palette_{};
+
+    uint64_t tick_wait_ns_ = 0; // the idle wake put on a tick of the page's blink
 
     std::string record_;
     uint64_t record_ms_ = 0;
@@ -219,11 +226,29 @@ void WebFrontend::record_key(uint64_t ms, uint16_t key) {
     if (record_.size() + line.size() <= kMaxRecordBytes) record_ += line;
 }
 
+// While the page blinks the cursor or text, its timer wakes the page at each phase anyway: an
+// idle wake of the polling loop comes at the last of those before its deadline, in the same
+// task: a wake of its own costs the page about as much again as the program's work in it.
+uint64_t WebFrontend::idle_wake_ns(uint64_t now_ns, uint64_t deadline_ns) {
+    tick_wait_ns_ = 0;
+    const uint64_t half = shown_box_.shown       ? kCursorHalfNs // the text's phases are its too
+                          : !shown_runs_.empty() ? kBlinkHalfNs
+                                                 : 0;
+    if (!half || deadline_ns < origin_ns()) return deadline_ns;
+    uint64_t tick = deadline_ns - (deadline_ns - origin_ns()) % half;
+    if (tick <= now_ns) return deadline_ns;
+    tick_wait_ns_ = tick;
+    return tick;
+}
+
 void WebFrontend::wait(Pc&, uint64_t deadline_ns) {
     uint64_t now = real_ns();
+    const bool on_tick = tick_wait_ns_ != 0 && deadline_ns == tick_wait_ns_;
+    tick_wait_ns_ = 0;
     qb_wait(deadline_ns == kForever ? -1.0
             : deadline_ns > now     ? static_cast<double>(deadline_ns - now) / 1e6
-                                    : 0.0);
+                                    : 0.0,
+            on_tick ? static_cast<double>(deadline_ns) / 1e6 : 0.0);
     if (qb_stop_requested()) throw RunEnd{0};
 }
 

@@ -551,6 +551,47 @@ def full_screen_layout(b):
         return last[0]
 
 
+def case_wakes(site, work):
+    """While the page blinks the cursor, the program's idle wakes come in the blink's own
+    task, each just after a phase boundary of the cursor (a wake of their own would fall
+    anywhere in the phase), and still about four a second, not one a phase."""
+    b = Browser()
+    try:
+        b.open(site.url("index.html"))
+        wait_for("the intro", lambda: canvas_size(b) == (640, 480), 30)
+        b.key("Space")
+        b.wait_text("Presione cualquier tecla")
+        wait_for("a cursor over the canvas", lambda: b.eval("!!window.quimbaro.cursorBox()"))
+        # The end of each of the program's waits: when it came, and how long after the last
+        # phase boundary of the cursor.
+        b.eval("""(function () {
+            var q = Module.qb, w = q.wake;
+            window.__wakes = [];
+            Object.defineProperty(q, 'wake', { configurable: true,
+                get: function () { return w; },
+                set: function (v) {
+                    var c = window.quimbaro.cursorBox(), now = performance.now();
+                    if (w && !v && c) window.__wakes.push([now, (now - c.origin) % c.half]);
+                    w = v;
+                } });
+        })()""")
+
+        def aligned():
+            last = b.eval("window.__wakes.slice(-10)")
+            return len(last) == 10 and sum(off < 3 for t, off in last) >= 8 and last
+        try:
+            last = wait_for("ten wakes at the cursor's phases", aligned, 30, 0.2)
+        except Timeout:
+            raise AssertionError("the program's wakes are not at the cursor's phases: %r" %
+                                 b.eval("window.__wakes.slice(-10)"))
+        # Once the loop sleeps its longest (the first sleeps after the title are short).
+        gaps = sorted(q[0] - p[0] for p, q in zip(last, last[1:]))
+        assert gaps[len(gaps) // 2] >= 200, "the program woke at %r" % (last,)
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
 def case_fill(site, work):
     """On a large display the screen fills the page's free space, in full screen too, and its
     pixels stay sharp: only device pixels over an edge between two of the picture's pixels

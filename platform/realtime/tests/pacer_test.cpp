@@ -62,6 +62,17 @@ struct FakeHost : PacedFrontend {
     void present(Pc& pc, const Damage& d) override { shown.push_back({now, d, pc.cell(1, 1).ch}); }
     void delivered(uint64_t ms, uint16_t) override { delivered_ms.push_back(ms); }
     uint64_t origin() const { return origin_ns(); }
+
+    // A host with a timer of its own every tick_ns from the origin, onto which it moves the
+    // idle wakes; one that answers later than asked (late) is not to be followed.
+    uint64_t tick_ns = 0;
+    bool late = false;
+    uint64_t idle_wake_ns(uint64_t now_ns, uint64_t deadline_ns) override {
+        if (late) return deadline_ns + 500 * kMs;
+        if (!tick_ns) return deadline_ns;
+        uint64_t tick = deadline_ns - (deadline_ns - origin()) % tick_ns;
+        return tick > now_ns ? tick : deadline_ns;
+    }
 };
 
 struct Rig {
@@ -154,6 +165,46 @@ TEST(Pacer, PollingLoopSleepsBoundedAndCatchesUp) {
     ASSERT_NE(x, r.fe.shown.end());
     EXPECT_GE(x->at, kStart + change_at);
     EXPECT_LE(x->at, kStart + change_at + c.max_sleep_ns + 2 * kMs);
+}
+
+// A host with a timer of its own gets the polling loop's idle wakes on its ticks, never later
+// than the loop's bound and about as seldom; a DELAY still ends at its deadline, and a host
+// that answers later than asked is held to the bound.
+TEST(Pacer, IdleWakesMeetTheHostsTicks) {
+    for (bool late : {false, true}) {
+        Rig r;
+        r.fe.tick_ns = 114'285'714;
+        r.fe.late = late;
+        uint64_t delay_end = 0;
+        r.run([&](Pc& pc) {
+            while (pc.now_ns < 5'000 * kMs) tick(pc);
+            pc.DELAY(333);
+            delay_end = pc.now_ns;
+            while (pc.now_ns < 8'000 * kMs) tick(pc);
+            throw RunEnd{0};
+        });
+        const PaceConfig c;
+        EXPECT_EQ(r.fe.spins, 0) << late;
+        int idle = 0, on_tick = 0;
+        for (const auto& s : r.fe.slept) {
+            ASSERT_NE(s.deadline, kForever) << late;
+            if (kStart + s.emul + kMs >= s.deadline) continue; // the DELAY's wait
+            EXPECT_LE(s.deadline - s.at, c.max_sleep_ns) << late;
+            ++idle;
+            on_tick += (s.deadline - r.fe.origin()) % r.fe.tick_ns == 0;
+        }
+        ASSERT_GT(idle, 10) << late;
+        if (!late) {
+            // Every sleep longer than a tick ends on one: all but the first few short ones.
+            EXPECT_GE(on_tick, idle - 5);
+            EXPECT_LE(r.fe.slept.size(), 8u * 1000 * kMs / (2 * r.fe.tick_ns) + 16);
+        }
+        // The DELAY's own wait ends at its deadline, not on a tick.
+        auto d = std::find_if(r.fe.slept.begin(), r.fe.slept.end(), [&](const FakeHost::Slept& s) {
+            return s.deadline == kStart + delay_end;
+        });
+        EXPECT_NE(d, r.fe.slept.end()) << late;
+    }
 }
 
 // On the pixel screen, writes of the colours already there are nothing new: the loop sleeps

@@ -222,6 +222,8 @@
     });
     // Never before the boundary: a timer that fires early would draw the same phase again.
     if (next < Infinity) layerTimer = setTimeout(blinkLayers, Math.max(0, next - now) + 0.5);
+    // The program's wait that ends on this tick ends in this task: one wake of the page.
+    if (q.wake && q.tick && q.tick <= now) q.wake();
   }
 
   // The device pixel where the screen's picture row (or column) v of n starts: the browser
@@ -306,7 +308,9 @@
   // ---------------------------------------------------------------- the program
 
   // What the program's waits share with the page (see platform/web/web.cpp).
-  var q = { wake: null, timer: null, stop: false, show: show, cursor: cursor, blink: blink };
+  // tick: the page's clock at which the program's wait ends on a blink tick (0: none).
+  var q = { wake: null, timer: null, tick: 0, stop: false, show: show, cursor: cursor,
+            blink: blink };
   var running = false;
   var afterStop = null; // what to do once a stopped program has ended
   var errors = [];

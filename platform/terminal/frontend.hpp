@@ -103,6 +103,8 @@ class TerminalFrontend final : public RecordingFrontend {
     void take_text_caps();
     void append_look(std::string& out, uint8_t look);
     void append_move(std::string& out, int y, int x);
+    // Sends what TextOut holds, the cursor shown or not.
+    void flush_text(bool cursor);
 
     const ProgramInfo* info_ = nullptr;
     SCREEN* screen_ = nullptr;

@@ -229,25 +229,15 @@ void TerminalFrontend::take_text_caps() {
         if (const char* a = tiparm(setab_, COLOR_BLACK)) rest_ += a;
     }
     for (int b = 0; b < 256; ++b) {
-        char32_t c = kCp437[static_cast<std::size_t>(b)];
         Glyph& g = glyphs_[static_cast<std::size_t>(b)];
-        if (c < 0x80) {
-            g.bytes[0] = static_cast<char>(c), g.n = 1;
-        } else if (c < 0x800) {
-            g.bytes[0] = static_cast<char>(0xC0 | c >> 6);
-            g.bytes[1] = static_cast<char>(0x80 | (c & 0x3F)), g.n = 2;
-        } else {
-            g.bytes[0] = static_cast<char>(0xE0 | c >> 12);
-            g.bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            g.bytes[2] = static_cast<char>(0x80 | (c & 0x3F)), g.n = 3;
-        }
+        g.n = static_cast<uint8_t>(utf8(kCp437[static_cast<std::size_t>(b)], g.bytes));
     }
 }
 
 void TerminalFrontend::append_look(std::string& out, uint8_t look) {
     if (!have_look_[look]) {
         std::string s = sgr0_;
-        int fg = look & 15, bg = (look >> 4) & 7;
+        int fg = look & 15, bg = look >> 4;
         if (colours_ == 0) {
             if (bg != 0) s += rev_;
         } else {

@@ -43,6 +43,14 @@ void TerminalFrontend::draw_cell(int y, int x, uint8_t ch, int fg, int bg) {
     out_.put(y, x, glyph, static_cast<uint8_t>((fg & 15) | (bg & 7) << 4));
 }
 
+void TerminalFrontend::flush_text(bool cursor) {
+    // The terminal left in the look the library believes it has, in case it draws next.
+    out_.rest();
+    if (!out_.bytes().empty()) write_all(STDOUT_FILENO, out_.bytes().data(), out_.bytes().size());
+    out_.clear();
+    curs_set(cursor ? 1 : 0); // written only when it changes
+}
+
 void TerminalFrontend::redraw_all() {
     clearok(curscr, TRUE);
     shadow_.fill(0);
@@ -160,13 +168,8 @@ void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
     const bool cursor = pc.cursor_visible && pc.cy >= 1 && pc.cy <= std::min(pc.rows, term_rows_) &&
                         pc.cx >= 1 && pc.cx <= kCols;
     if (own_text_) {
-        // The terminal left as the library believes it (its normal look), in case it draws next.
-        out_.rest();
         if (cursor) out_.move(pc.cy - 1, pc.cx - 1);
-        if (!out_.bytes().empty())
-            write_all(STDOUT_FILENO, out_.bytes().data(), out_.bytes().size());
-        out_.clear();
-        curs_set(cursor ? 1 : 0); // written only when it changes
+        flush_text(cursor);
         return;
     }
     if (cursor) {

@@ -9,12 +9,16 @@
 
 namespace plat::term {
 
+// A character's UTF-8 bytes (of a plane-0 character, as every glyph here is); returns their
+// number.
+int utf8(char32_t c, char* out);
+
 class TextOut {
   public:
     struct Terminal {
         // Appends what puts the cursor at row y, column x (0-based).
         std::function<void(std::string&, int y, int x)> move;
-        // Appends what sets a look (a PC attribute's colours: fg | bg << 4) from any other.
+        // Appends what sets a look (PC colours: fg | bg << 4) from any other.
         std::function<void(std::string&, uint8_t look)> look;
         // Appends what sets the look the terminal had before (the one another writer expects).
         std::function<void(std::string&)> rest;

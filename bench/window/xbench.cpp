@@ -90,8 +90,9 @@ void measure(const char* what, double seconds, bool with_server = false) {
 
 // The anchor of the states where the cursor blinks: the least a blinking cell costs on this
 // machine and display, a bare X client that puts one 8 x 20 cell in its window at the cursor's
-// rate and sleeps on its connection in between.
-void blink_anchor(double seconds) {
+// rate and sleeps on its connection in between. At the blinking text's rate (every 228 ms) it
+// is the anchor of the pause, which blinks its line.
+void blink_anchor(double seconds, int period_ms = 114, const char* name = "blink_anchor") {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
@@ -109,7 +110,7 @@ void blink_anchor(double seconds) {
             std::fill(std::begin(px), std::end(px), on ? 0xAAAAAAu : 0u);
             XPutImage(d, w, gc, im, 0, 0, 0, 0, 8, 20);
             XFlush(d);
-            poll(&p, 1, 114);
+            poll(&p, 1, period_ms);
             while (XPending(d)) {
                 XEvent e;
                 XNextEvent(d, &e);
@@ -117,7 +118,7 @@ void blink_anchor(double seconds) {
         }
     }
     sleep_s(0.5);
-    measure_of(pid, "blink_anchor", seconds, true);
+    measure_of(pid, name, seconds, true);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
@@ -286,7 +287,7 @@ int main(int argc, char** argv) {
 
     // The pause: CPU while it waits, and the moment the screensaver (the pixel screen) clears
     // the stage's floor from row 23.
-    sleep_s(0.5);
+    blink_anchor(4, 228, "text_blink_anchor");
     auto floor_lit = [] {
         auto px = strip(23);
         return std::count_if(px.begin(), px.end(),

@@ -126,6 +126,7 @@ class TerminalFrontend final : public RecordingFrontend {
     std::array<bool, kMaxRows> row_blinks_{}; // the row holds a blinking cell, as last drawn
     // A blank cell as the library leaves the terminal when it clears it.
     static constexpr uint32_t kBlankKey = ' ' | 7u << 8 | 1u << 16;
+    static constexpr int kRewriteGap = 4; // unchanged cells written again rather than a move
 
     // The text screen written by us: the terminal's strings for it, and each look's.
     bool own_text_ = false;

@@ -118,6 +118,7 @@ void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
             (y + 1 < d->row0 || y + 1 >= d->row1))
             continue;
         bool row_blinks = false;
+        int drawn = -1; // the row's last cell drawn
         for (int x = 0; x < kCols; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * kCols + x;
             const Cell& c = pc.cells[i];
@@ -129,7 +130,16 @@ void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
                 ch | static_cast<uint32_t>(fg) << 8 | static_cast<uint32_t>(bg) << 12 | 1u << 16;
             if (shadow_[i] == key) continue;
             shadow_[i] = key;
+            // A few unchanged cells between two changed ones are written again: shorter than a
+            // move (a blinking line's spaces).
+            if (own_text_ && drawn >= 0 && x - drawn <= kRewriteGap)
+                for (int g = drawn + 1; g < x; ++g) {
+                    uint32_t k = shadow_[static_cast<std::size_t>(y) * kCols + g];
+                    draw_cell(y, g, static_cast<uint8_t>(k & 0xFF), static_cast<int>(k >> 8 & 15),
+                              static_cast<int>(k >> 12 & 7));
+                }
             draw_cell(y, x, ch, fg, bg);
+            drawn = x;
         }
         row_blinks_[static_cast<std::size_t>(y)] = row_blinks;
     }

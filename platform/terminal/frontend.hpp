@@ -156,11 +156,12 @@ class TerminalFrontend final : public RecordingFrontend {
 
     // Graphics.
     GfxKind gfx_kind_ = GfxKind::HalfBlock;
-    std::vector<uint8_t> src_copy_; // the pixels last scaled
+    bool scaled_valid_ = false; // scaled_ holds the pixels as last presented
     Picture scaled_, sent_;
     std::vector<uint32_t> cell_shadow_;
     int gfx_cols_ = 0, gfx_rows_ = 0, gfx_ox_ = 0, gfx_oy_ = 0, cell_w_ = 0, cell_h_ = 0;
     bool gfx_layout_valid_ = false;
+    const GfxDamage* gfx_changed_ = nullptr; // the pixels changed since the last picture
 
     bool finished_ = false;
 };

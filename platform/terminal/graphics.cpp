@@ -13,27 +13,20 @@ void TerminalFrontend::present_graphics(Pc& pc) {
 }
 
 namespace {
-// Rescales the target rows whose source rows changed since the last copy; true if any did.
-bool rescale(const Pc& pc, std::vector<uint8_t>& copy, Picture& pic) {
-    bool all = copy.size() != pc.pixels.size();
-    std::array<bool, kGfxH> changed{};
-    bool any = all;
-    for (int y = 0; y < kGfxH; ++y) {
-        changed[y] =
-            all || std::memcmp(&copy[static_cast<std::size_t>(y) * kGfxW],
-                               &pc.pixels[static_cast<std::size_t>(y) * kGfxW], kGfxW) != 0;
-        any = any || changed[y];
+// Rescales what the pixels changed since the picture was last scaled (none: all of it, as
+// when valid is false); true if anything was.
+bool rescale(const Pc& pc, bool& valid, Picture& pic, const GfxDamage* changed) {
+    if (!valid || !changed) {
+        scale_rows(pc.pixels.data(), kGfxW, kGfxH, pic, 0, pic.h);
+        valid = true;
+        return true;
     }
-    if (!any) return false;
-    for (int ty = 0; ty < pic.h; ++ty) {
-        int y0 = static_cast<int>(static_cast<long>(ty) * kGfxH / pic.h);
-        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long>(ty + 1) * kGfxH / pic.h));
-        bool d = false;
-        for (int y = y0; y < y1 && !d; ++y) d = changed[y];
-        if (d) scale_rows(pc.pixels.data(), kGfxW, kGfxH, pic, ty, ty + 1);
+    for (int i = 0; i < changed->count; ++i) {
+        const GfxRect& r = changed->rects[static_cast<std::size_t>(i)];
+        Span rows = touched(r.y0, r.y1, kGfxH, pic.h), cols = touched(r.x0, r.x1, kGfxW, pic.w);
+        scale_rect(pc.pixels.data(), kGfxW, kGfxH, pic, rows.first, rows.end, cols.first, cols.end);
     }
-    copy.assign(pc.pixels.begin(), pc.pixels.end());
-    return true;
+    return changed->count > 0;
 }
 } // namespace
 
@@ -55,11 +48,11 @@ void TerminalFrontend::present_cells(Pc& pc) {
         gfx_ox_ = (term_cols_ - gfx_cols_) / 2;
         gfx_oy_ = (term_rows_ - gfx_rows_) / 2;
         cell_shadow_.assign(static_cast<std::size_t>(gfx_cols_) * gfx_rows_, ~0u);
-        src_copy_.clear();
+        scaled_valid_ = false;
         werase(stdscr);
         gfx_layout_valid_ = true;
     }
-    if (!rescale(pc, src_copy_, scaled_) &&
+    if (!rescale(pc, scaled_valid_, scaled_, gfx_changed_) &&
         std::none_of(cell_shadow_.begin(), cell_shadow_.end(), [](uint32_t v) { return v == ~0u; }))
         return;
     auto px = [&](int x, int y) -> int {
@@ -114,7 +107,7 @@ void TerminalFrontend::present_sixel(Pc& pc) {
         scaled_.resize(w, h);
         sent_.resize(w, h);
         std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
-        src_copy_.clear();
+        scaled_valid_ = false;
         // A clean screen for the picture (removes an earlier one of another size).
         clearok(curscr, TRUE);
         werase(stdscr);
@@ -125,7 +118,7 @@ void TerminalFrontend::present_sixel(Pc& pc) {
         const char scrolling[] = "\x1b[?80l"; // images start at the cursor
         write_all(STDOUT_FILENO, scrolling, sizeof scrolling - 1);
     }
-    rescale(pc, src_copy_, scaled_);
+    rescale(pc, scaled_valid_, scaled_, gfx_changed_);
     std::string out;
     int strips = (scaled_.h + cell_h_ - 1) / cell_h_;
     for (int r = 0; r < strips; ++r) {

@@ -8,13 +8,29 @@
 namespace plat::term {
 
 void scale_rows(const uint8_t* src, int sw, int sh, Picture& out, int row0, int row1) {
+    scale_rect(src, sw, sh, out, row0, row1, 0, out.w);
+}
+
+Span touched(int s0, int s1, int src_len, int out_len) {
+    if (s1 <= s0 || src_len <= 0 || out_len <= 0) return {0, 0};
+    // A target pixel t takes the source from t * src / out: one on either side more than the
+    // division tells covers the rounding, whether the picture shrinks or grows.
+    long t0 = static_cast<long>(s0) * out_len / src_len - 1;
+    long t1 = (static_cast<long>(s1) * out_len + src_len - 1) / src_len + 1;
+    return {static_cast<int>(std::max(t0, 0L)), static_cast<int>(std::min<long>(t1, out_len))};
+}
+
+void scale_rect(const uint8_t* src, int sw, int sh, Picture& out, int row0, int row1, int col0,
+                int col1) {
     if (out.w <= 0 || out.h <= 0) return;
     row0 = std::max(row0, 0);
     row1 = std::min(row1, out.h);
+    col0 = std::max(col0, 0);
+    col1 = std::min(col1, out.w);
     for (int ty = row0; ty < row1; ++ty) {
         int y0 = static_cast<int>(static_cast<long>(ty) * sh / out.h);
         int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long>(ty + 1) * sh / out.h));
-        for (int tx = 0; tx < out.w; ++tx) {
+        for (int tx = col0; tx < col1; ++tx) {
             int x0 = static_cast<int>(static_cast<long>(tx) * sw / out.w);
             int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long>(tx + 1) * sw / out.w));
             std::array<int, 16> n{};

@@ -22,6 +22,16 @@ struct Picture {
 // the most common colour of its source rectangle, except that black gives way to a colour
 // covering at least a sixteenth of it, so thin lines survive the scaling.
 void scale_rows(const uint8_t* src, int sw, int sh, Picture& out, int row0, int row1);
+// The same for the target columns [col0, col1) of those rows only.
+void scale_rect(const uint8_t* src, int sw, int sh, Picture& out, int row0, int row1, int col0,
+                int col1);
+
+// The target pixels [first, end) along one axis that take any of the source pixels [s0, s1),
+// the source being src_len long and the target out_len.
+struct Span {
+    int first, end;
+};
+Span touched(int s0, int s1, int src_len, int out_len);
 
 // The largest w x h (in sub-pixels) that shows a 4:3 picture in cols x rows cells of
 // cell_w x cell_h physical units, each cell holding sub_x x sub_y sub-pixels.

@@ -50,7 +50,7 @@ void TerminalFrontend::redraw_all() {
     notice_rows_ = notice_cols_ = -1;
     std::fill(cell_shadow_.begin(), cell_shadow_.end(), ~0u);
     std::fill(sent_.px.begin(), sent_.px.end(), 0xFF);
-    src_copy_.clear();
+    scaled_valid_ = false;
     gfx_layout_valid_ = false;
     shown_version_ = UINT64_MAX;
     shown_gfx_ = UINT64_MAX;
@@ -78,6 +78,9 @@ void TerminalFrontend::present(Pc& pc, const Damage* d) {
         shown_rows_ = pc.rows;
         shown_graphics_ = pc.graphics;
     }
+    // Where the pixels changed since the last picture, as the PC tracked it for the pacing
+    // loop: only that is scaled again.
+    gfx_changed_ = d && !d->all ? &pc.gfx_damage : nullptr;
     if (pc.graphics)
         present_graphics(pc);
     else

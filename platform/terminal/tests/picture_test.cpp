@@ -184,3 +184,44 @@ TEST(TerminalPicture, BrailleDots) {
 }
 
 } // namespace
+
+// A change scaled again only where it touches gives the picture a whole scaling gives, on
+// pictures smaller, as large as and larger than the pixel screen.
+TEST(TerminalPicture, ScalingAChangedRectangleMatchesScalingItAll) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{80, 60}, {67, 50}, {133, 100}, {397, 298}, {640, 480}, {800, 600}};
+    struct Rect {
+        int x0, y0, x1, y1;
+    };
+    const Rect rects[] = {{0, 0, 1, 1},       {639, 479, 640, 480}, {300, 200, 341, 237},
+                          {0, 241, 640, 242}, {77, 0, 78, 480},     {5, 7, 13, 9}};
+    std::vector<uint8_t> src(static_cast<std::size_t>(plat::kGfxW) * plat::kGfxH);
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    for (auto& p : src) p = static_cast<uint8_t>(next() % 3 == 0 ? next() & 15 : 0);
+    for (const Size& sz : sizes) {
+        for (const Rect& r : rects) {
+            std::vector<uint8_t> changed = src;
+            for (int y = r.y0; y < r.y1; ++y)
+                for (int x = r.x0; x < r.x1; ++x)
+                    changed[static_cast<std::size_t>(y) * plat::kGfxW + x] =
+                        static_cast<uint8_t>(1 + (x + y) % 15);
+            Picture part, whole;
+            part.resize(sz.w, sz.h);
+            whole.resize(sz.w, sz.h);
+            scale_rows(src.data(), plat::kGfxW, plat::kGfxH, part, 0, sz.h);
+            Span rows = touched(r.y0, r.y1, plat::kGfxH, sz.h);
+            Span cols = touched(r.x0, r.x1, plat::kGfxW, sz.w);
+            scale_rect(changed.data(), plat::kGfxW, plat::kGfxH, part, rows.first, rows.end,
+                       cols.first, cols.end);
+            scale_rows(changed.data(), plat::kGfxW, plat::kGfxH, whole, 0, sz.h);
+            EXPECT_EQ(part.px, whole.px)
+                << sz.w << " x " << sz.h << ", rectangle at " << r.x0 << "," << r.y0;
+            EXPECT_LT(static_cast<long>(rows.end - rows.first) * (cols.end - cols.first),
+                      static_cast<long>(sz.w) * sz.h)
+                << sz.w << " x " << sz.h; // not all of it
+        }
+    }
+}

@@ -189,6 +189,8 @@ def main():
         b.key("Space")
         b.wait_text("Versi")
         print("cpu_readkey %s (the title screen waiting for its key)" % cpu_percent(b, 10))
+        print("cpu_readkey_settled %s (the same 10 s on, once the browser has compiled the "
+              "program's busy code, a one-off of each page load)" % cpu_percent(b, 10))
 
         # The built-in stage 1 as it starts: the cursor sits on a block of its own colour.
         b.open(site.url("index.html"))
@@ -286,6 +288,7 @@ def main():
         b.wait_text("Activa el men")
         time.sleep(0.5)
         print("cpu_editor %s (the editor waiting for a key)" % cpu_percent(b, 10))
+        print("cpu_editor_settled %s (the same 10 s on)" % cpu_percent(b, 10))
     finally:
         b.close()
         site.close()

@@ -1,7 +1,8 @@
 // The terminal front-end's class, shared by the files that implement it by concept:
 // terminal.cpp (its life), setup.cpp (the terminal set up and queried), signals.cpp, input.cpp,
 // size.cpp (the notice while the terminal is too small), text.cpp and graphics.cpp (drawing;
-// the text cells go out through TextOut where the terminal allows, the rest through ncurses).
+// cells, of text or of a picture, go out through TextOut where the terminal allows; ncurses
+// clears the screen and draws the rest).
 #pragma once
 // Before term.h, whose macros would break the PC's names.
 #include "platform/cli.hpp"

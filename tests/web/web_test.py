@@ -275,6 +275,26 @@ def inside_pixel(x, lo, hi, n):
     return a if a == b and 0 <= a < n else None
 
 
+def screenshot_in_phase(b, shots, what, at_start, mismatch, prepare=lambda: None):
+    """Takes screenshots until one, taken as a phase starts (at_start() true), has no pixel
+    that mismatch(picture, rect, prepare()) counts: a screenshot takes a while, so it is
+    retried until one falls inside the phase."""
+    last = [None]
+
+    def shot_matches():
+        ready = prepare()
+        wait_for("the phase's start", at_start, 5, 0.002)
+        pic, rect = screen_pixels(b, shots)
+        last[0] = mismatch(pic, rect, ready)
+        return last[0] == 0
+
+    try:
+        wait_for("a screenshot with %s" % what, shot_matches, 30, 0)
+    except Timeout:
+        raise AssertionError("%s on the screen: %d pixels differ from the renderer's"
+                             % (what, last[0]))
+
+
 def cursor_mismatch(shot, rect, canvas, cell, colour, rows):
     """Pixels of the screenshot around the cursor's cell (col, row) that differ from the
     canvas as the browser shows it (each device pixel away from the edges between the
@@ -352,23 +372,12 @@ def case_cursor(site, work):
         # a screenshot takes a while, so it is retried until one falls inside the phase.
         shots = os.path.join(work, "shot.png")
         for on in (True, False):
-            last = [None]
-
-            def shot_matches():
-                canvas = b.canvas()
-                wait_for("the phase's start",
-                         lambda: (lambda v: v[0] is on and v[6] < 15)(b.eval(probe)), 5, 0.002)
-                pic, rect = screen_pixels(b, shots)
-                last[0] = cursor_mismatch(pic, rect, canvas, (col, row), colour if on else None,
-                                          25)
-                return last[0] == 0
-
-            try:
-                wait_for("a screenshot with the cursor %s" % ("on" if on else "off"),
-                         shot_matches, 30, 0)
-            except Timeout:
-                raise AssertionError("the cursor %s on the screen: %d pixels differ from the "
-                                     "renderer's" % ("on" if on else "off", last[0]))
+            screenshot_in_phase(
+                b, shots, "the cursor %s" % ("on" if on else "off"),
+                lambda: (lambda v: v[0] is on and v[6] < 15)(b.eval(probe)),
+                lambda pic, rect, canvas: cursor_mismatch(pic, rect, canvas, (col, row),
+                                                          colour if on else None, 25),
+                b.canvas)
         check_no_console_errors(b)
     finally:
         b.close()
@@ -453,23 +462,13 @@ def case_blink(site, work):
                 b.eval(probe)), 5, 0.005)
             assert v[1] is on, "the blink's phase is not the program clock's: %r" % v
             assert b.canvas() == canvas, "the canvas changed with the blink's phase"
-            last = [None]
-
-            def shot_matches():
-                wait_for("the phase's start",
-                         lambda: (lambda v: v[0] is on and v[3] < 30)(b.eval(probe)), 5, 0.002)
-                pic, rect = screen_pixels(b, shots)
-                last[0] = sum(box_mismatch(pic, rect, canvas, (x, y, x + w, y + h),
-                                           None if on else (rgb >> 16, rgb >> 8 & 255, rgb & 255))
-                              for x, y, w, h, rgb in runs)
-                return last[0] == 0
-
-            try:
-                wait_for("a screenshot in the %s phase" % ("on" if on else "off"), shot_matches,
-                         30, 0)
-            except Timeout:
-                raise AssertionError("the blinking text %s on the screen: %d pixels differ from "
-                                     "the renderer's" % ("on" if on else "off", last[0]))
+            screenshot_in_phase(
+                b, shots, "the blinking text %s" % ("on" if on else "off"),
+                lambda: (lambda v: v[0] is on and v[3] < 30)(b.eval(probe)),
+                lambda pic, rect, _: sum(
+                    box_mismatch(pic, rect, canvas, (x, y, x + w, y + h),
+                                 None if on else (rgb >> 16, rgb >> 8 & 255, rgb & 255))
+                    for x, y, w, h, rgb in runs))
         check_no_console_errors(b)
     finally:
         b.close()

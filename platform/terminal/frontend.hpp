@@ -106,6 +106,8 @@ class TerminalFrontend final : public RecordingFrontend {
     void append_move(std::string& out, int y, int x);
     // Sends what TextOut holds, the cursor shown or not.
     void flush_text(bool cursor);
+    // The library clears the terminal before TextOut draws on it.
+    void clear_for_own_text();
 
     const ProgramInfo* info_ = nullptr;
     SCREEN* screen_ = nullptr;
@@ -141,11 +143,7 @@ class TerminalFrontend final : public RecordingFrontend {
     int ncv_ = 0; // attributes the terminal cannot show with colours
     std::array<std::string, 256> looks_;
     std::array<bool, 256> have_look_{};
-    struct Glyph {
-        char bytes[4];
-        uint8_t n;
-    };
-    std::array<Glyph, 256> glyphs_{}; // each CP437 glyph in UTF-8
+    std::array<std::string, 256> glyphs_{}; // each CP437 glyph in UTF-8
     TextOut out_{TextOut::Terminal{[this](std::string& o, int y, int x) { append_move(o, y, x); },
                                    [this](std::string& o, uint8_t look) { append_look(o, look); },
                                    [this](std::string& o) { o += rest_; }}};

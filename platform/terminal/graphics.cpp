@@ -50,13 +50,7 @@ void TerminalFrontend::present_cells(Pc& pc) {
         cell_shadow_.assign(static_cast<std::size_t>(gfx_cols_) * gfx_rows_, ~0u);
         scaled_valid_ = false;
         werase(stdscr);
-        if (own_text_) {
-            // The library clears the terminal; the cells are written over that.
-            clearok(curscr, TRUE);
-            wnoutrefresh(stdscr);
-            doupdate();
-            out_.forget();
-        }
+        if (own_text_) clear_for_own_text();
         gfx_layout_valid_ = true;
     }
     if (!rescale(pc, scaled_valid_, scaled_, gfx_changed_) &&
@@ -96,8 +90,7 @@ void TerminalFrontend::present_cells(Pc& pc) {
             if (s == key) continue;
             s = key;
             if (own_text_) {
-                char bytes[4];
-                out_.put(gfx_oy_ + cy, gfx_ox_ + cx, std::string_view(bytes, utf8(glyph, bytes)),
+                out_.put(gfx_oy_ + cy, gfx_ox_ + cx, glyph,
                          static_cast<uint8_t>((fg & 15) | (bg & 15) << 4));
             } else {
                 put_cell(gfx_oy_ + cy, gfx_ox_ + cx, glyph, fg, bg);

@@ -228,9 +228,9 @@ void TerminalFrontend::take_text_caps() {
         if (const char* a = tiparm(setaf_, COLOR_WHITE)) rest_ += a;
         if (const char* a = tiparm(setab_, COLOR_BLACK)) rest_ += a;
     }
-    for (int b = 0; b < 256; ++b) {
-        Glyph& g = glyphs_[static_cast<std::size_t>(b)];
-        g.n = static_cast<uint8_t>(utf8(kCp437[static_cast<std::size_t>(b)], g.bytes));
+    for (std::size_t b = 0; b < 256; ++b) {
+        glyphs_[b].clear();
+        append_utf8(glyphs_[b], kCp437[b]);
     }
 }
 

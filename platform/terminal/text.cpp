@@ -38,9 +38,18 @@ void TerminalFrontend::draw_cell(int y, int x, uint8_t ch, int fg, int bg) {
     }
     if (y < 0 || x < 0 || y >= term_rows_ || x >= term_cols_) return;
     char stand_in = ascii_stand_in(ch, fg);
-    std::string_view glyph =
-        utf8_ ? std::string_view(glyphs_[ch].bytes, glyphs_[ch].n) : std::string_view(&stand_in, 1);
+    std::string_view glyph = utf8_ ? std::string_view(glyphs_[ch]) : std::string_view(&stand_in, 1);
     out_.put(y, x, glyph, static_cast<uint8_t>((fg & 15) | (bg & 7) << 4));
+}
+
+void TerminalFrontend::clear_for_own_text() {
+    // The library clears the terminal its way (black, whether or not the terminal fills with
+    // the background colour); the cells are drawn over that.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    out_.forget();
 }
 
 void TerminalFrontend::flush_text(bool cursor) {
@@ -115,13 +124,7 @@ void TerminalFrontend::present_text(Pc& pc, const Damage* d) {
     // after a sleep, going over the whole screen costs more than drawing a line.
     const bool whole = !d || d->all || !shadow_whole_;
     if (own_text_ && !shadow_whole_) {
-        // The library clears the terminal its way (black, whether or not the terminal fills
-        // with the background colour); the cells are drawn over that.
-        werase(stdscr);
-        clearok(curscr, TRUE);
-        wnoutrefresh(stdscr);
-        doupdate();
-        out_.forget();
+        clear_for_own_text();
         shadow_.fill(kBlankKey);
     }
     for (int y = 0; y < pc.rows; ++y) {

@@ -9,10 +9,6 @@
 
 namespace plat::term {
 
-// A character's UTF-8 bytes (of a plane-0 character, as every glyph here is); returns their
-// number.
-int utf8(char32_t c, char* out);
-
 class TextOut {
   public:
     struct Terminal {
@@ -28,6 +24,8 @@ class TextOut {
 
     // A glyph (its bytes, one cell wide) at row y, column x, in a look.
     void put(int y, int x, std::string_view glyph, uint8_t look);
+    // The same for a character, sent in UTF-8.
+    void put(int y, int x, char32_t glyph, uint8_t look);
     // The cursor to a cell (to show it there).
     void move(int y, int x);
     void set_look(uint8_t look);

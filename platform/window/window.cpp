@@ -89,7 +89,7 @@ class WindowFrontend final : public RecordingFrontend {
     void server_blink(Pc& pc);
     void stop_server_blink(Pc& pc);
     void paint_phases(const Pc& pc, int r0, int r1);
-    void mirror(const SDL_Rect* rects, int n);
+    void update_phases(const Pc& pc);
     std::vector<win::PictureRect> phase_rects(const Pc& pc) const;
 
     std::string program_;
@@ -105,6 +105,10 @@ class WindowFrontend final : public RecordingFrontend {
     std::array<IndexedImage, 4> phase_img_;
     std::array<std::vector<uint32_t>, 4> phase_argb_;
     std::vector<uint32_t> phase_scaled_;
+    // The screen as the four pictures hold it.
+    std::array<Cell, kCols * kMaxRows> phase_cells_{};
+    int phase_rows_ = 0, phase_cx_ = 0, phase_cy_ = 0;
+    bool phase_cursor_ = false;
     std::vector<win::PictureRect> sb_rects_; // the cells the phases change, as last queued
     uint64_t sb_half_ = 0;                   // and how often
 
@@ -384,6 +388,7 @@ bool WindowFrontend::layout(int src_w, int src_h) {
 
 void WindowFrontend::present(Pc& pc, bool cells_changed) {
     pc_now_ = &pc;
+    update_phases(pc); // first, so that a phase shown meanwhile shows the change too
     draw(pc, cells_changed);
     server_blink(pc);
 }
@@ -499,13 +504,10 @@ void WindowFrontend::drop_scaled_surface() {
     scaled_surface_ = nullptr;
 }
 
-// Rectangles of the window's pixels to the display, after the server's pictures of the
-// phases (so that a phase shown meanwhile shows the change too).
+// Rectangles of the window's pixels to the display (through the server's child window over
+// the picture, where it has one).
 void WindowFrontend::send(const SDL_Rect* rects, int n) {
-    if (sb_.engaged()) {
-        if (sb_current_) mirror(rects, n);
-        if (x_.send(surface_, rects, n, true)) return;
-    }
+    if (sb_.engaged() && x_.send(surface_, rects, n, true)) return;
     if (!x_.send(surface_, rects, n)) SDL_UpdateWindowSurfaceRects(window_, rects, n);
 }
 
@@ -531,8 +533,11 @@ void WindowFrontend::server_blink(Pc& pc) {
     // Nothing queued shows any more: the pictures need not follow the screen until it blinks.
     if (!wants && now > sb_.queued_to()) sb_current_ = false;
     if (wants && !sb_current_) {
+        phase_rows_ = 0; // all of it
         paint_phases(pc, 1, std::clamp(pc.rows, 1, kMaxRows) + 1);
         sb_current_ = true;
+    } else {
+        update_phases(pc); // what the first look could not draw (the picture changed size)
     }
     sb_rects_ = wants ? phase_rects(pc) : std::vector<win::PictureRect>{};
     sb_half_ = cursor_matters_ ? kCursorHalfNs : blink_matters_ ? kBlinkHalfNs : 0;
@@ -585,11 +590,16 @@ void WindowFrontend::paint_phases(const Pc& pc, int r0, int r1) {
         return;
     const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     phase_scaled_.resize(static_cast<std::size_t>(place_.w) * static_cast<std::size_t>(place_.h));
+    bool whole = phase_rows_ != rows;
+    for (int k = 0; k < 4; ++k)
+        whole = whole || phase_img_[static_cast<std::size_t>(k)].width != w ||
+                phase_img_[static_cast<std::size_t>(k)].height != h ||
+                phase_argb_[static_cast<std::size_t>(k)].size() != n;
+    if (whole) r0 = 1, r1 = rows + 1;
     for (int k = 0; k < 4; ++k) {
         const Look look{(k & 2) != 0, (k & 1) != 0};
         IndexedImage& im = phase_img_[static_cast<std::size_t>(k)];
         std::vector<uint32_t>& argb = phase_argb_[static_cast<std::size_t>(k)];
-        const bool whole = im.width != w || im.height != h || argb.size() != n;
         if (whole)
             render(pc, fonts_, look, im);
         else
@@ -610,26 +620,29 @@ void WindowFrontend::paint_phases(const Pc& pc, int r0, int r1) {
             win::write_ppm(frames_dir_ + name, w, h, argb);
         }
     }
+    const auto at = static_cast<std::ptrdiff_t>(r0 - 1) * kCols;
+    std::copy(pc.cells.begin() + at, pc.cells.begin() + (r1 - 1) * kCols,
+              phase_cells_.begin() + at);
+    phase_rows_ = rows;
+    phase_cursor_ = pc.cursor_visible, phase_cx_ = pc.cx, phase_cy_ = pc.cy;
 }
 
-// The rows of the window's rectangles drawn again in the server's pictures.
-void WindowFrontend::mirror(const SDL_Rect* rects, int n) {
-    if (!pc_now_ || pc_now_->graphics) return;
-    const Pc& pc = *pc_now_;
-    int oy0 = place_.h, oy1 = 0;
-    for (int i = 0; i < n; ++i) {
-        oy0 = std::min(oy0, std::max(0, rects[i].y - place_.y));
-        oy1 = std::max(oy1, std::min(place_.h, rects[i].y + rects[i].h - place_.y));
-    }
-    if (oy1 <= oy0) return;
+// The rows whose cells or cursor changed in any phase, drawn again in the server's pictures:
+// what the window draws is only what changed in the phase it shows.
+void WindowFrontend::update_phases(const Pc& pc) {
+    if (!sb_.engaged() || !sb_current_ || pc.graphics) return;
     const int rows = std::clamp(pc.rows, 1, kMaxRows);
-    const int fh = (rows > 25 ? fonts_.text50 : fonts_.text25).height;
+    if (rows != phase_rows_) return paint_phases(pc, 1, rows + 1);
     int r0 = rows + 1, r1 = 0;
     for (int r = 1; r <= rows; ++r) {
-        int a, b;
-        win::rows_reached(rows_, (r - 1) * fh, r * fh, a, b);
-        if (b > oy0 && a < oy1) r0 = std::min(r0, r), r1 = r + 1;
+        const auto at = static_cast<std::ptrdiff_t>(r - 1) * kCols;
+        if (!std::equal(pc.cells.begin() + at, pc.cells.begin() + at + kCols,
+                        phase_cells_.begin() + at))
+            r0 = std::min(r0, r), r1 = r + 1;
     }
+    if (pc.cursor_visible != phase_cursor_ || pc.cx != phase_cx_ || pc.cy != phase_cy_)
+        for (int r : {phase_cy_, pc.cy})
+            if (r >= 1 && r <= rows) r0 = std::min(r0, r), r1 = std::max(r1, r + 1);
     if (r1 > r0) paint_phases(pc, r0, r1);
 }
 
@@ -698,9 +711,11 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         axes_src_w_ != prev_.width || axes_src_h_ != prev_.height ||
         argb_.size() != prev_.pixels.size())
         return false;
-    const win::TextFrame was{
-        shown_cells_.data(), rows,     shown_look_.blink_on, shown_cursor_ && shown_look_.cursor_on,
-        shown_cx_,           shown_cy_};
+    // Where the server shows the phases, the cells on screen are in the present ones.
+    const Look on_screen = host_phases_ ? look : shown_look_;
+    const win::TextFrame was{shown_cells_.data(), rows,
+                             on_screen.blink_on,  shown_cursor_ && on_screen.cursor_on,
+                             shown_cx_,           shown_cy_};
     const win::TextFrame now{
         pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
     const win::RowSpans spans = win::changed_cells(was, now);

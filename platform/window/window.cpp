@@ -247,6 +247,8 @@ void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
         return any;
     };
     if (x_.active()) {
+        // Awake anyway: the server's queue of phases is topped up if it is getting short.
+        if (sb_.soon_ns() <= mono_ns()) sb_.schedule(mono_ns(), origin_ns(), sb_half_, sb_rects_);
         // A wake with nothing on the connection costs one poll, nothing of SDL's.
         uint64_t end = timeout_ns < 0 ? kForever : mono_ns() + static_cast<uint64_t>(timeout_ns);
         for (;;) {
@@ -516,32 +518,32 @@ void WindowFrontend::send(const SDL_Rect* rects, int n) {
 // Once the screen shows a blink or the cursor, the server is given its four pictures and the
 // phases queued; the loop no longer wakes for them.
 void WindowFrontend::server_blink(Pc& pc) {
-    if (!sb_.usable() || pc.graphics || !layout_valid_ || !surface_ || !direct_surface() ||
-        prev_.width != axes_src_w_ || prev_.height != axes_src_h_) {
+    // Nothing blinks: any queued phases go at once, rather than the pictures follow every
+    // change for seconds (a cannonball's steps, four times over).
+    const bool blinks = !pc.graphics && blink_visible(pc);
+    if (!sb_.usable() || pc.graphics || (!blinks && !cursor_matters_) || !layout_valid_ ||
+        !surface_ || !direct_surface() || prev_.width != axes_src_w_ ||
+        prev_.height != axes_src_h_) {
         stop_server_blink(pc);
         return;
     }
-    const uint64_t now = mono_ns();
-    const bool wants = blink_matters_ || cursor_matters_;
     if (!sb_.matches(place_.x, place_.y, place_.w, place_.h)) {
-        if (!wants || !sb_.engage(place_.x, place_.y, place_.w, place_.h)) {
+        if (!sb_.engage(place_.x, place_.y, place_.w, place_.h)) {
             stop_server_blink(pc);
             return;
         }
         sb_current_ = false;
     }
-    // Nothing queued shows any more: the pictures need not follow the screen until it blinks.
-    if (!wants && now > sb_.queued_to()) sb_current_ = false;
-    if (wants && !sb_current_) {
+    if (!sb_current_) {
         phase_rows_ = 0; // all of it
         paint_phases(pc, 1, std::clamp(pc.rows, 1, kMaxRows) + 1);
         sb_current_ = true;
     } else {
         update_phases(pc); // what the first look could not draw (the picture changed size)
     }
-    sb_rects_ = wants ? phase_rects(pc) : std::vector<win::PictureRect>{};
-    sb_half_ = cursor_matters_ ? kCursorHalfNs : blink_matters_ ? kBlinkHalfNs : 0;
-    sb_.schedule(now, origin_ns(), sb_half_, sb_rects_);
+    sb_rects_ = phase_rects(pc);
+    sb_half_ = cursor_matters_ ? kCursorHalfNs : kBlinkHalfNs;
+    sb_.schedule(mono_ns(), origin_ns(), sb_half_, sb_rects_);
     if (!host_phases_) host_shows_phases(pc, host_phases_ = true);
 }
 
@@ -711,14 +713,26 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         axes_src_w_ != prev_.width || axes_src_h_ != prev_.height ||
         argb_.size() != prev_.pixels.size())
         return false;
-    // Where the server shows the phases, the cells on screen are in the present ones.
-    const Look on_screen = host_phases_ ? look : shown_look_;
-    const win::TextFrame was{shown_cells_.data(), rows,
-                             on_screen.blink_on,  shown_cursor_ && on_screen.cursor_on,
-                             shown_cx_,           shown_cy_};
+    const win::TextFrame was{
+        shown_cells_.data(), rows,     shown_look_.blink_on, shown_cursor_ && shown_look_.cursor_on,
+        shown_cx_,           shown_cy_};
     const win::TextFrame now{
         pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
-    const win::RowSpans spans = win::changed_cells(was, now);
+    win::RowSpans spans = win::changed_cells(was, now);
+    if (host_phases_) {
+        // The server shows the present phases, which the window's own picture may not hold:
+        // what differs from either is drawn.
+        win::TextFrame seen = was;
+        seen.blink_on = look.blink_on;
+        seen.cursor = shown_cursor_ && look.cursor_on;
+        const win::RowSpans more = win::changed_cells(seen, now);
+        for (std::size_t r = 1; r < spans.size(); ++r) {
+            win::CellSpan& a = spans[r];
+            const win::CellSpan& m = more[r];
+            if (m.c1 <= m.c0) continue;
+            a = a.c1 <= a.c0 ? m : win::CellSpan{std::min(a.c0, m.c0), std::max(a.c1, m.c1)};
+        }
+    }
     SDL_Surface* from = scaled_surface();
     if (!from) return false;
     std::array<SDL_Rect, kMaxRows> sent{};

@@ -2,12 +2,12 @@
 // a still screen with a blinking cursor does not wake the program a dozen times a second.
 //
 // The picture is held by the server four times, once for each pair of phases, and the phases'
-// pictures are queued ahead to the display's frames (the Present extension) for a second or
-// so; the program wakes about once a second to queue more. Each queued picture copies only the
-// cells a phase changes, from a picture kept up to date with every change of the screen, so
-// that whatever was queued before a change shows the screen as it is now. The queued pictures
-// go to a child window over the picture: destroying it takes back all of them at once, when
-// the pictures no longer fit (another size, the pixel screen).
+// pictures are queued ahead to the display's frames (the Present extension) for a few
+// seconds; the program queues more when it is awake anyway, or wakes every three seconds. Each
+// queued picture copies only the cells a phase changes, from a picture kept up to date with every
+// change of the screen, so that whatever was queued before a change shows the screen as it is now.
+// The queued pictures go to a child window over the picture: destroying it takes back all of them
+// at once, when the pictures no longer fit (another size, the pixel screen).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -52,18 +52,20 @@ class ServerBlink {
     void paint(int k, const uint32_t* pixels, int pitch, int y0, int y1);
 
     // Queues the phases from now_ns (real time, the clock the phases count from is origin_ns)
-    // to about a second ahead, one every half_ns, each copying rects of the phases' picture.
+    // to a few seconds ahead, one every half_ns, each copying rects of the phases' picture.
     // Different rects or another half start the queue again from now. half_ns 0 (nothing
     // blinks) queues nothing more.
     void schedule(uint64_t now_ns, uint64_t origin_ns, uint64_t half_ns,
                   const std::vector<PictureRect>& rects);
-    // When schedule() should be called again; UINT64_MAX when nothing is queued.
-    uint64_t due_ns() const { return half_ && engaged() ? queued_to_ - kAhead / 2 : UINT64_MAX; }
+    // When schedule() must be called again (the program woken for it), and from when it had
+    // better be, if the program is awake anyway; UINT64_MAX when nothing is queued.
+    uint64_t due_ns() const { return half_ && engaged() ? queued_to_ - kAhead / 4 : UINT64_MAX; }
+    uint64_t soon_ns() const { return half_ && engaged() ? queued_to_ - kAhead / 2 : UINT64_MAX; }
     // Until when queued phases may still show (then the pictures must be kept up to date).
     uint64_t queued_to() const { return engaged() ? shows_to_ : 0; }
 
   private:
-    static constexpr uint64_t kAhead = 1'200'000'000;
+    static constexpr uint64_t kAhead = 4'000'000'000;
     bool calibrate();
     bool sample(uint64_t target_msc, uint64_t& msc, uint64_t& ust_ns);
     uint64_t msc_at(uint64_t t_ns) const;

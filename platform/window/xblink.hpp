@@ -3,7 +3,7 @@
 //
 // The picture is held by the server four times, once for each pair of phases, and the phases'
 // pictures are queued ahead to the display's frames (the Present extension) for a few
-// seconds; the program queues more when it is awake anyway, or wakes every three seconds. Each
+// seconds; the program queues more when it is awake anyway, or wakes every few seconds. Each
 // queued picture copies only the cells a phase changes, from a picture kept up to date with every
 // change of the screen, so that whatever was queued before a change shows the screen as it is now.
 // The queued pictures go to a child window over the picture: destroying it takes back all of them
@@ -65,7 +65,7 @@ class ServerBlink {
     uint64_t queued_to() const { return engaged() ? shows_to_ : 0; }
 
   private:
-    static constexpr uint64_t kAhead = 4'000'000'000;
+    static constexpr uint64_t kAhead = 10'000'000'000;
     bool calibrate();
     bool sample(uint64_t target_msc, uint64_t& msc, uint64_t& ust_ns);
     uint64_t msc_at(uint64_t t_ns) const;

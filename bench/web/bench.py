@@ -10,7 +10,6 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "web"))
 from browser import Browser, Site, wait_for  # noqa: E402
 
-site_dir = sys.argv[1]
 
 
 BARE_PAGE = """<!doctype html><html><body style="background:#000">
@@ -41,6 +40,26 @@ setInterval(function () {
   for (var i = 0; i < w.length; i++) w[i] = 0xff000000 | (n * 2654435761 + i * 40503);
   x.putImageData(img, (n * 46) % 1000, (n * 34) % 700);
   x.putImageData(img, 1000 - (n * 46) % 1000, 700 - (n * 34) % 700);
+}, 1000 / FPS);
+</script></body></html>
+"""
+
+
+# The same squares on a canvas of the pixel screen's own size (640 x 480, 124 x 124 squares),
+# enlarged by the browser with sharp pixels to the same place: the game's page since the view
+# of the pixel screen has the picture's size.
+BARE_SQUARES_OWN = """<!doctype html><html><body style="background:#000;margin:0">
+<canvas id="c" width="640" height="480" style="width:1200px;height:900px;image-rendering:pixelated"></canvas>
+<script>
+window.quimbaro = { running: function () { return true; } };
+document.body.dataset.state = 'running';
+var x = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+var n = 0, img = new ImageData(124, 124), w = new Uint32Array(img.data.buffer);
+setInterval(function () {
+  n++;
+  for (var i = 0; i < w.length; i++) w[i] = 0xff000000 | (n * 2654435761 + i * 40503);
+  x.putImageData(img, (n * 23) % 500, (n * 17) % 350);
+  x.putImageData(img, 500 - (n * 23) % 500, 350 - (n * 17) % 350);
 }, 1000 / FPS);
 </script></body></html>
 """
@@ -157,7 +176,8 @@ def bare_pages(work, run):
              ("blink_desynchronized",
               BARE_PAGE.replace("OPTIONS", "{ alpha: false, desynchronized: true }")),
              ("squares_60_a_second", BARE_SQUARES.replace("FPS", "60")),
-             ("squares_20_a_second", BARE_SQUARES.replace("FPS", "20")))
+             ("squares_20_a_second", BARE_SQUARES.replace("FPS", "20")),
+             ("squares_640_sharp_60_a_second", BARE_SQUARES_OWN.replace("FPS", "60")))
     for name, page in pages:
         bare = os.path.join(work, "bare-%s-%d" % (name, run))
         os.makedirs(bare)
@@ -168,7 +188,9 @@ def bare_pages(work, run):
         try:
             b.open(site.url("index.html"))
             time.sleep(1)
-            what = ("two 248 x 248 squares moving on a 1280 x 960 canvas" if "squares" in name
+            what = ("two 124 x 124 squares moving on a 640 x 480 canvas, enlarged sharp"
+                    if "640" in name else
+                    "two 248 x 248 squares moving on a 1280 x 960 canvas" if "squares" in name
                     else "a bare page blinking an 8 x 2 canvas at the cursor's rate")
             print("bare_%s run %d cpu %s (%s: the browser's floor)" % (
                 name, run, cpu_percent(b, 10), what))
@@ -304,4 +326,6 @@ def main():
     print("site_size %d bytes, %d bytes gzip -9 (%.0f KiB)" % (raw, packed, packed / 1024))
 
 
-main()
+if __name__ == "__main__":
+    site_dir = sys.argv[1]
+    main()

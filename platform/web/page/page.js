@@ -86,8 +86,15 @@
     var s = Math.max(0.25, Math.min((w - 8) / 640, Math.max(h, 120) / 480));
     var cw = Math.floor(640 * s), ch = Math.floor(480 * s);
     var dpr = window.devicePixelRatio || 1;
-    var kx = Math.min(8, Math.max(1, Math.ceil(cw * dpr / canvas.width - 1e-9)));
-    var ky = Math.min(8, Math.max(1, Math.ceil(ch * dpr / canvas.height - 1e-9)));
+    // The pixel screen is the exception: its view has the picture's own size and the browser
+    // enlarges it with sharp pixels. A low-latency canvas costs the browser a copy of its whole
+    // backing at each picture, and the screensaver sends one a display frame: a quarter of the
+    // backing costs the renderer about a quarter less there (bench/web/saver.sh). Its noise,
+    // lines and circles hide the uneven widths of the blocks, which text would show.
+    var own = canvas.height === 480;
+    view.classList.toggle('sharp', own);
+    var kx = own ? 1 : Math.min(8, Math.max(1, Math.ceil(cw * dpr / canvas.width - 1e-9)));
+    var ky = own ? 1 : Math.min(8, Math.max(1, Math.ceil(ch * dpr / canvas.height - 1e-9)));
     if (view.width !== canvas.width * kx || view.height !== canvas.height * ky) {
       view.width = canvas.width * kx; // which clears it
       view.height = canvas.height * ky;
@@ -149,8 +156,13 @@
       enlarge(words, w, 0, 0, w, h);
       return;
     }
-    for (var j = 0; j + 3 < rects.length; j += 4)
-      enlarge(words, w, rects[j], rects[j + 1], rects[j + 2], rects[j + 3]);
+    for (var j = 0; j + 3 < rects.length; j += 4) {
+      if (scaleX === 1 && scaleY === 1)
+        viewCtx.putImageData(image, 0, 0, rects[j], rects[j + 1], rects[j + 2] - rects[j],
+                             rects[j + 3] - rects[j + 1]);
+      else
+        enlarge(words, w, rects[j], rects[j + 1], rects[j + 2], rects[j + 3]);
+    }
   }
 
   // What blinks, each on a small canvas of its own over the screen's: the text cursor, filled

@@ -1,0 +1,61 @@
+"""The screensaver's cost in the page, site against site and beside the bare squares, in
+interleaved rounds (see saver.sh)."""
+import os
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+from bench import (BARE_SQUARES, BARE_SQUARES_OWN, Browser, Site, cpu_percent,  # noqa: E402
+                   to_stage, wait_for)
+
+
+def screensaver(b, site, seconds):
+    """From the title to the screensaver of the built-in stage 1, then its CPU and pictures/s."""
+    b.open(site.url("index.html"))
+    to_stage(b)
+    b.key("p")
+    wait_for("the screensaver", lambda: b.eval(
+        "document.getElementById('screen').height") == 480, 30)
+    time.sleep(1)
+    b.eval("""(function () {
+        window.__pictures = 0;
+        var show = Module.qb.show;
+        Module.qb.show = function () { window.__pictures++; show.apply(null, arguments); };
+    })()""")
+    t0 = time.monotonic()
+    cpu = cpu_percent(b, seconds)
+    return "%s, %.1f pictures/s" % (cpu, b.eval("window.__pictures") / (time.monotonic() - t0))
+
+
+def bare(b, site, seconds):
+    b.open(site.url("index.html"))
+    time.sleep(1)
+    return cpu_percent(b, seconds)
+
+
+def main():
+    sites = sys.argv[1:]
+    rounds = int(os.environ.get("ROUNDS", "3"))
+    seconds = float(os.environ.get("SECONDS_EACH", "8"))
+    work = tempfile.mkdtemp(prefix="quimbaro-saverbench-")
+    runs = [("site %s" % s, screensaver, s) for s in sites]
+    for name, page in (("bare_squares_1280", BARE_SQUARES.replace("FPS", "60")),
+                       ("bare_squares_640_sharp", BARE_SQUARES_OWN.replace("FPS", "60"))):
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(page)
+        runs.append((name, bare, folder))
+    for r in range(1, rounds + 1):
+        for name, measure, folder in runs:
+            site, b = Site(folder), Browser()
+            try:
+                print("round %d %s: %s" % (r, name, measure(b, site, seconds)), flush=True)
+            finally:
+                b.close()
+                site.close()
+
+
+main()

@@ -720,17 +720,20 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
     win::RowSpans spans = win::changed_cells(was, now);
     if (host_phases_) {
-        // The server shows the present phases, which the window's own picture may not hold:
-        // what differs from either is drawn.
-        win::TextFrame seen = was;
-        seen.blink_on = look.blink_on;
-        seen.cursor = shown_cursor_ && look.cursor_on;
-        const win::RowSpans more = win::changed_cells(seen, now);
-        for (std::size_t r = 1; r < spans.size(); ++r) {
-            win::CellSpan& a = spans[r];
-            const win::CellSpan& m = more[r];
-            if (m.c1 <= m.c0) continue;
-            a = a.c1 <= a.c0 ? m : win::CellSpan{std::min(a.c0, m.c0), std::max(a.c1, m.c1)};
+        // The server shows the phases, a display frame after their moment or so, which the
+        // window's own picture may not hold: what differs from the screen in any phase is
+        // drawn (the cursor where it was, above all).
+        for (int k = 0; k < 4; ++k) {
+            win::TextFrame seen = was;
+            seen.blink_on = (k & 2) != 0;
+            seen.cursor = shown_cursor_ && (k & 1) != 0;
+            const win::RowSpans more = win::changed_cells(seen, now);
+            for (std::size_t r = 1; r < spans.size(); ++r) {
+                win::CellSpan& a = spans[r];
+                const win::CellSpan& m = more[r];
+                if (m.c1 <= m.c0) continue;
+                a = a.c1 <= a.c0 ? m : win::CellSpan{std::min(a.c0, m.c0), std::max(a.c1, m.c1)};
+            }
         }
     }
     SDL_Surface* from = scaled_surface();

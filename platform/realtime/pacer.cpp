@@ -185,6 +185,16 @@ void PacedFrontend::show_now(Pc& pc) {
     refresh(pc, false);
 }
 
+void PacedFrontend::host_shows_phases(Pc& pc, bool host) {
+    cfg_.blink = can_blink_ && !host;
+    cfg_.cursor = can_cursor_ && !host;
+    // What is taken as shown follows, so that the next phase is looked for (or not) from now.
+    shown_blinks_ = cfg_.blink && blink_visible(pc);
+    Look look = look_now();
+    shown_look_ = {shown_blinks_ ? look.blink_on : true,
+                   cfg_.cursor && cursor_shows(pc) ? look.cursor_on : false};
+}
+
 // The next moment a blink or cursor phase changes what is shown; kForever when none does.
 uint64_t PacedFrontend::next_phase_ns(const Pc& pc) {
     bool blink = shown_blinks_;

@@ -55,7 +55,8 @@ bool cursor_shows(const Pc& pc);
 
 class PacedFrontend : public Frontend {
   public:
-    explicit PacedFrontend(const PaceConfig& c) : cfg_(c) {}
+    explicit PacedFrontend(const PaceConfig& c)
+        : cfg_(c), can_blink_(c.blink), can_cursor_(c.cursor) {}
 
     void attach(Pc& pc) override;
     void on_time(Pc& pc) override;
@@ -89,6 +90,9 @@ class PacedFrontend : public Frontend {
     void redraw() { redraw_ = true; }
     // Presents what changed now, whatever the pace (before the program leaves the screen).
     void show_now(Pc& pc);
+    // From now on the host shows the blinking text's and the cursor's phases by itself (true),
+    // or the loop wakes for them again (false, as configured).
+    void host_shows_phases(Pc& pc, bool host);
     // The blink and cursor phases now, counted from the moment the front-end started.
     Look look_now() { return look_at(real_ns() - origin_); }
     uint64_t origin_ns() const { return origin_; }
@@ -110,6 +114,7 @@ class PacedFrontend : public Frontend {
     void do_present(Pc& pc, const Damage& d, Look look);
 
     PaceConfig cfg_;
+    bool can_blink_ = true, can_cursor_ = false; // the configured blink and cursor
     Pc* pc_ = nullptr;
     uint64_t origin_ = 0;
     uint64_t base_real_ = 0, base_emul_ = 0;

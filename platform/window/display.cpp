@@ -22,6 +22,9 @@ bool driver_offered(const char* name) {
 // closes its connections: a request on the window still on its way then (a wake-up sent to
 // it, its own destruction) meets this handler, not the default one that ends the program.
 Window g_window = 0;
+// Errors may come a while after the request: a few of the latest children are kept.
+Window g_children[8] = {};
+unsigned g_next_child = 0;
 volatile bool g_gone = false;
 XErrorHandler g_next = nullptr;
 XIOErrorHandler g_next_io = nullptr;
@@ -31,6 +34,8 @@ int on_x_error(Display* d, XErrorEvent* e) {
         g_gone = true;
         return 0;
     }
+    for (Window c : g_children)
+        if (c != 0 && e->resourceid == c) return 0;
     return g_next ? g_next(d, e) : 0;
 }
 
@@ -97,6 +102,14 @@ void watch_window(SDL_Window* window) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
     (void)window;
+#endif
+}
+
+void watch_child(unsigned long child) {
+#if QUIMBARO_WINDOW_X11 && defined(SDL_VIDEO_DRIVER_X11)
+    if (child) g_children[g_next_child++ % 8] = child;
+#else
+    (void)child;
 #endif
 }
 

@@ -16,6 +16,9 @@ bool open_video(std::string& error);
 // Watches window on X from here on: errors about it are taken as its end, and its
 // destruction by another client comes as a system event.
 void watch_window(SDL_Window* window);
+// An X window of ours inside the watched one, gone with it when another client
+// destroys the watched window: the errors of requests that meet it gone are no one's fault.
+void watch_child(unsigned long child);
 
 // Whether the window is gone: destroyed by another client (e is one of the events read) or
 // found gone by a failed request.

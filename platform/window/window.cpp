@@ -24,6 +24,7 @@
 #include "platform/window/ppm.hpp"
 #include "platform/window/scale.hpp"
 #include "platform/window/strip.hpp"
+#include "platform/window/xblink.hpp"
 #include "platform/window/xlink.hpp"
 
 namespace plat {
@@ -72,6 +73,7 @@ class WindowFrontend final : public RecordingFrontend {
     // cells_changed: the text may differ from the last frame's (else only a phase or the
     // cursor did).
     void present(Pc& pc, bool cells_changed = true);
+    void draw(Pc& pc, bool cells_changed);
     bool direct_surface() const;
     bool present_changed_pixels(Pc& pc, Look look);
     bool present_changed_cells(Pc& pc, Look look);
@@ -83,6 +85,12 @@ class WindowFrontend final : public RecordingFrontend {
     bool layout(int src_w, int src_h);
     void dump_frame(int w, int h);
     void toggle_fullscreen();
+    // The server's own blinking (xblink.hpp).
+    void server_blink(Pc& pc);
+    void stop_server_blink(Pc& pc);
+    void paint_phases(const Pc& pc, int r0, int r1);
+    void update_phases(const Pc& pc);
+    std::vector<win::PictureRect> phase_rects(const Pc& pc) const;
 
     std::string program_;
     Fonts fonts_;
@@ -90,6 +98,19 @@ class WindowFrontend final : public RecordingFrontend {
     SDL_Surface* surface_ = nullptr; // the window's pixels; SDL renews it when the size changes
     bool sdl_ = false;
     win::XLink x_; // the X connection, where the window is on X
+    win::ServerBlink sb_;
+    const Pc* pc_now_ = nullptr; // the PC being drawn, for the pictures of the other phases
+    bool sb_current_ = false;    // the server's four pictures show the screen as it is
+    bool host_phases_ = false;   // the server, not the loop, shows the phases
+    std::array<IndexedImage, 4> phase_img_;
+    std::array<std::vector<uint32_t>, 4> phase_argb_;
+    std::vector<uint32_t> phase_scaled_;
+    // The screen as the four pictures hold it.
+    std::array<Cell, kCols * kMaxRows> phase_cells_{};
+    int phase_rows_ = 0, phase_cx_ = 0, phase_cy_ = 0;
+    bool phase_cursor_ = false;
+    std::vector<win::PictureRect> sb_rects_; // the cells the phases change, as last queued
+    uint64_t sb_half_ = 0;                   // and how often
 
     // Keys read but not yet in the PC's buffer.
     win::KeyMapper mapper_;
@@ -175,6 +196,9 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
     SDL_SetWindowMinimumSize(window_, kGfxW / 4, kGfxH / 4);
     win::watch_window(window_);
     x_.attach(window_);
+    // Test hook (QUIMBARO_WINDOW_UNQUEUED): the program draws every phase itself, as it does
+    // on a server that cannot queue them.
+    if (const char* u = std::getenv("QUIMBARO_WINDOW_UNQUEUED"); !u || !*u) sb_.open(x_);
     strip_.set_name(title);
     set_window_icon(window_, program_);
     SDL_StartTextInput();
@@ -184,6 +208,7 @@ bool WindowFrontend::start(const Options& o, const ProgramInfo& info, Pc& pc, st
 void WindowFrontend::shutdown() {
     surface_ = nullptr; // the window's own
     drop_scaled_surface();
+    sb_.close();
     x_.detach();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -208,6 +233,9 @@ void WindowFrontend::wait(Pc& pc, uint64_t deadline_ns) {
 }
 
 void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
+    // A close asked for during a save ends the program at its first wait after it, which may
+    // be one for a key that nothing else would end.
+    if (close_asked_ && pc.open_writes == 0) throw RunEnd{0};
     SDL_Event e;
     auto take_all = [&] {
         bool any = false;
@@ -219,14 +247,25 @@ void WindowFrontend::pump(Pc& pc, int64_t timeout_ns) {
         return any;
     };
     if (x_.active()) {
+        // Awake anyway: the server's queue of phases is topped up if it is getting short.
+        if (sb_.soon_ns() <= mono_ns()) sb_.schedule(mono_ns(), origin_ns(), sb_half_, sb_rects_);
         // A wake with nothing on the connection costs one poll, nothing of SDL's.
         uint64_t end = timeout_ns < 0 ? kForever : mono_ns() + static_cast<uint64_t>(timeout_ns);
         for (;;) {
             uint64_t now = mono_ns();
-            int ms = end == kForever ? -1
-                     : end > now     ? static_cast<int>((end - now + kMs - 1) / kMs)
-                                     : 0;
-            if (!x_.wait(ms)) break;
+            // The server's queue of phases is topped up on the way, without waking the loop.
+            if (sb_.due_ns() <= now) {
+                sb_.schedule(now, origin_ns(), sb_half_, sb_rects_);
+                continue;
+            }
+            const uint64_t until = std::min(end, sb_.due_ns());
+            int ms = until == kForever ? -1
+                     : until > now     ? static_cast<int>((until - now + kMs - 1) / kMs)
+                                       : 0;
+            if (!x_.wait(ms)) {
+                if (until < end) continue;
+                break;
+            }
             bool signal = x_.signalled();
             if (signal) close_asked_ = true; // as SDL takes them: as closing the window
             // Nothing that wakes the program (a mouse's motion): the wait goes on.
@@ -349,9 +388,16 @@ bool WindowFrontend::layout(int src_w, int src_h) {
     return place_.w > 0 && place_.h > 0;
 }
 
+void WindowFrontend::present(Pc& pc, bool cells_changed) {
+    pc_now_ = &pc;
+    update_phases(pc); // first, so that a phase shown meanwhile shows the change too
+    draw(pc, cells_changed);
+    server_blink(pc);
+}
+
 // A frame: the renderer's picture of the PC, enlarged into the window where it changed, and
 // only those rows sent to the display.
-void WindowFrontend::present(Pc& pc, bool cells_changed) {
+void WindowFrontend::draw(Pc& pc, bool cells_changed) {
     if (cells_changed || repaint_) blink_matters_ = screen_blinks(pc);
     cursor_matters_ = cursor_shows(pc);
     Look look = window_look();
@@ -423,10 +469,13 @@ void WindowFrontend::present(Pc& pc, bool cells_changed) {
             SDL_BlitSurface(band, nullptr, surface_, &to);
             SDL_FreeSurface(band);
         }
-        if (full)
+        if (full) {
             SDL_UpdateWindowSurface(window_);
-        else
+            // The server's child window over the picture is drawn through by this link only.
+            if (sb_.matches(to.x, to.y, to.w, to.h)) send(&to, 1);
+        } else {
             send(&to, 1);
+        }
     }
 
     std::swap(prev_, img_);
@@ -457,9 +506,146 @@ void WindowFrontend::drop_scaled_surface() {
     scaled_surface_ = nullptr;
 }
 
-// Rectangles of the window's pixels to the display.
+// Rectangles of the window's pixels to the display (through the server's child window over
+// the picture, where it has one).
 void WindowFrontend::send(const SDL_Rect* rects, int n) {
+    if (sb_.engaged() && x_.send(surface_, rects, n, true)) return;
     if (!x_.send(surface_, rects, n)) SDL_UpdateWindowSurfaceRects(window_, rects, n);
+}
+
+// ---------------------------------------------------------------- the server's blinking
+
+// Once the screen shows a blink or the cursor, the server is given its four pictures and the
+// phases queued; the loop no longer wakes for them.
+void WindowFrontend::server_blink(Pc& pc) {
+    // Nothing blinks: any queued phases go at once, rather than the pictures follow every
+    // change for seconds (a cannonball's steps, four times over).
+    const bool blinks = !pc.graphics && blink_visible(pc);
+    if (!sb_.usable() || pc.graphics || (!blinks && !cursor_matters_) || !layout_valid_ ||
+        !surface_ || !direct_surface() || prev_.width != axes_src_w_ ||
+        prev_.height != axes_src_h_) {
+        stop_server_blink(pc);
+        return;
+    }
+    if (!sb_.matches(place_.x, place_.y, place_.w, place_.h)) {
+        if (!sb_.engage(place_.x, place_.y, place_.w, place_.h)) {
+            stop_server_blink(pc);
+            return;
+        }
+        sb_current_ = false;
+    }
+    if (!sb_current_) {
+        phase_rows_ = 0; // all of it
+        paint_phases(pc, 1, std::clamp(pc.rows, 1, kMaxRows) + 1);
+        sb_current_ = true;
+    } else {
+        update_phases(pc); // what the first look could not draw (the picture changed size)
+    }
+    sb_rects_ = phase_rects(pc);
+    sb_half_ = cursor_matters_ ? kCursorHalfNs : kBlinkHalfNs;
+    sb_.schedule(mono_ns(), origin_ns(), sb_half_, sb_rects_);
+    if (!host_phases_) host_shows_phases(pc, host_phases_ = true);
+}
+
+void WindowFrontend::stop_server_blink(Pc& pc) {
+    if (sb_.engaged()) sb_.disengage(); // the window below shows (it is asked to draw again)
+    sb_current_ = false;
+    sb_rects_.clear();
+    sb_half_ = 0;
+    if (host_phases_) host_shows_phases(pc, host_phases_ = false);
+}
+
+// The picture's cells that look different in some phase: the cursor's and the blinking ones,
+// in the child window's pixels.
+std::vector<win::PictureRect> WindowFrontend::phase_rects(const Pc& pc) const {
+    const int rows = std::clamp(pc.rows, 1, kMaxRows);
+    const Font& font = rows > 25 ? fonts_.text50 : fonts_.text25;
+    const win::TextFrame on{pc.cells.data(), rows, true, pc.cursor_visible, pc.cx, pc.cy};
+    const win::TextFrame off{pc.cells.data(), rows, false, false, pc.cx, pc.cy};
+    const win::RowSpans spans = win::changed_cells(on, off);
+    std::vector<win::PictureRect> out;
+    for (int r = 1; r <= rows;) {
+        const win::CellSpan c = spans[static_cast<std::size_t>(r)];
+        if (c.c1 <= c.c0) {
+            ++r;
+            continue;
+        }
+        int end = r + 1;
+        while (end <= rows && spans[static_cast<std::size_t>(end)].c0 == c.c0 &&
+               spans[static_cast<std::size_t>(end)].c1 == c.c1)
+            ++end;
+        int x0, x1, y0, y1;
+        win::rows_reached(cols_, c.c0 * font.width, c.c1 * font.width, x0, x1);
+        win::rows_reached(rows_, (r - 1) * font.height, (end - 1) * font.height, y0, y1);
+        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+        r = end;
+    }
+    return out;
+}
+
+// Text rows [r0, r1) of the server's four pictures drawn again, each in its phases.
+void WindowFrontend::paint_phases(const Pc& pc, int r0, int r1) {
+    const int rows = std::clamp(pc.rows, 1, kMaxRows);
+    const Font& font = rows > 25 ? fonts_.text50 : fonts_.text25;
+    const int w = kCols * font.width, h = rows * font.height;
+    if (pc.graphics || axes_src_w_ != w || axes_src_h_ != h || place_.w <= 0 || place_.h <= 0)
+        return;
+    const auto n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    phase_scaled_.resize(static_cast<std::size_t>(place_.w) * static_cast<std::size_t>(place_.h));
+    bool whole = phase_rows_ != rows;
+    for (int k = 0; k < 4; ++k)
+        whole = whole || phase_img_[static_cast<std::size_t>(k)].width != w ||
+                phase_img_[static_cast<std::size_t>(k)].height != h ||
+                phase_argb_[static_cast<std::size_t>(k)].size() != n;
+    if (whole) r0 = 1, r1 = rows + 1;
+    for (int k = 0; k < 4; ++k) {
+        const Look look{(k & 2) != 0, (k & 1) != 0};
+        IndexedImage& im = phase_img_[static_cast<std::size_t>(k)];
+        std::vector<uint32_t>& argb = phase_argb_[static_cast<std::size_t>(k)];
+        if (whole)
+            render(pc, fonts_, look, im);
+        else
+            render_rows(pc, fonts_, look, im, r0, r1);
+        argb.resize(n);
+        const int y0 = whole ? 0 : (r0 - 1) * font.height, y1 = whole ? h : (r1 - 1) * font.height;
+        for (std::size_t i = static_cast<std::size_t>(y0) * w, e = static_cast<std::size_t>(y1) * w;
+             i < e; ++i)
+            argb[i] = lut_[im.pixels[i] & 15];
+        int oy0, oy1;
+        win::rows_reached(rows_, y0, y1, oy0, oy1);
+        win::scale_rows(argb.data(), w, cols_, rows_, phase_scaled_.data(), place_.w, oy0, oy1);
+        sb_.paint(k, phase_scaled_.data(), place_.w, oy0, oy1);
+        if (!frames_dir_.empty()) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/%dx%d-b%d-c%d.ppm", w, h, look.blink_on ? 1 : 0,
+                          look.cursor_on ? 1 : 0);
+            win::write_ppm(frames_dir_ + name, w, h, argb);
+        }
+    }
+    const auto at = static_cast<std::ptrdiff_t>(r0 - 1) * kCols;
+    std::copy(pc.cells.begin() + at, pc.cells.begin() + (r1 - 1) * kCols,
+              phase_cells_.begin() + at);
+    phase_rows_ = rows;
+    phase_cursor_ = pc.cursor_visible, phase_cx_ = pc.cx, phase_cy_ = pc.cy;
+}
+
+// The rows whose cells or cursor changed in any phase, drawn again in the server's pictures:
+// what the window draws is only what changed in the phase it shows.
+void WindowFrontend::update_phases(const Pc& pc) {
+    if (!sb_.engaged() || !sb_current_ || pc.graphics) return;
+    const int rows = std::clamp(pc.rows, 1, kMaxRows);
+    if (rows != phase_rows_) return paint_phases(pc, 1, rows + 1);
+    int r0 = rows + 1, r1 = 0;
+    for (int r = 1; r <= rows; ++r) {
+        const auto at = static_cast<std::ptrdiff_t>(r - 1) * kCols;
+        if (!std::equal(pc.cells.begin() + at, pc.cells.begin() + at + kCols,
+                        phase_cells_.begin() + at))
+            r0 = std::min(r0, r), r1 = r + 1;
+    }
+    if (pc.cursor_visible != phase_cursor_ || pc.cx != phase_cx_ || pc.cy != phase_cy_)
+        for (int r : {phase_cy_, pc.cy})
+            if (r >= 1 && r <= rows) r0 = std::min(r0, r), r1 = std::max(r1, r + 1);
+    if (r1 > r0) paint_phases(pc, r0, r1);
 }
 
 // One rectangle of the rendered picture (source pixels x0..x1, y0..y1 of prev_) coloured,
@@ -532,7 +718,21 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         shown_cx_,           shown_cy_};
     const win::TextFrame now{
         pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
-    const win::RowSpans spans = win::changed_cells(was, now);
+    win::RowSpans spans = win::changed_cells(was, now);
+    if (host_phases_) {
+        // The server shows the present phases, which the window's own picture may not hold:
+        // what differs from either is drawn.
+        win::TextFrame seen = was;
+        seen.blink_on = look.blink_on;
+        seen.cursor = shown_cursor_ && look.cursor_on;
+        const win::RowSpans more = win::changed_cells(seen, now);
+        for (std::size_t r = 1; r < spans.size(); ++r) {
+            win::CellSpan& a = spans[r];
+            const win::CellSpan& m = more[r];
+            if (m.c1 <= m.c0) continue;
+            a = a.c1 <= a.c0 ? m : win::CellSpan{std::min(a.c0, m.c0), std::max(a.c1, m.c1)};
+        }
+    }
     SDL_Surface* from = scaled_surface();
     if (!from) return false;
     std::array<SDL_Rect, kMaxRows> sent{};

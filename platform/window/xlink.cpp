@@ -78,7 +78,10 @@ bool XLink::attach(SDL_Window* window) {
     if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     XGCValues v{};
     v.graphics_exposures = False;
-    GC gc = XCreateGC(d, info.info.x11.window, GCGraphicsExposures, &v);
+    // The server's blinking puts a child window over the picture, which the picture's own
+    // drawing goes through.
+    v.subwindow_mode = IncludeInferiors;
+    GC gc = XCreateGC(d, info.info.x11.window, GCGraphicsExposures | GCSubwindowMode, &v);
     if (!gc) return false;
     display_ = d;
     window_ = info.info.x11.window;
@@ -146,9 +149,9 @@ bool XLink::signalled() {
     return any;
 }
 
-bool XLink::send(SDL_Surface* s, const SDL_Rect* rects, int n) {
+bool XLink::send(SDL_Surface* s, const SDL_Rect* rects, int n, bool whole) {
     if (!active_ || !s || s->format->BytesPerPixel != 4 || depth_ != 24) return false;
-    if (shm_ && send_shared(s, rects, n)) return true;
+    if (shm_ && send_shared(s, rects, n, whole)) return true;
     const Visual* v = static_cast<Visual*>(visual_);
     if (v->red_mask != s->format->Rmask || v->green_mask != s->format->Gmask ||
         v->blue_mask != s->format->Bmask)
@@ -252,38 +255,49 @@ void XLink::close_shared() {
     shm_ = shm_image_ = nullptr;
 }
 
-bool XLink::send_shared(SDL_Surface* s, const SDL_Rect* rects, int n) {
+bool XLink::put(unsigned long drawable, const uint32_t* pixels, int pitch, int x, int y, int w,
+                int h) {
+    if (!shm_ || w <= 0 || h <= 0) return shm_ != nullptr;
     Display* d = static_cast<Display*>(display_);
     auto* info = static_cast<XShmSegmentInfo*>(shm_);
     auto* im = static_cast<XImage*>(shm_image_);
-    long area = 0;
-    for (int i = 0; i < n; ++i) area += static_cast<long>(rects[i].w) * rects[i].h;
-    if (area * 4 > kSharedLimit) return false;
-    for (int i = 0; i < n; ++i) {
-        int x0 = std::max(0, rects[i].x), y0 = std::max(0, rects[i].y);
-        int x1 = std::min(s->w, rects[i].x + rects[i].w),
-            y1 = std::min(s->h, rects[i].y + rects[i].h);
-        if (x1 <= x0 || y1 <= y0) continue;
-        const int w = x1 - x0, h = y1 - y0;
-        const long bytes = static_cast<long>(w) * h * 4;
+    // A rectangle larger than half the memory goes in bands of rows.
+    const long row_bytes = static_cast<long>(w) * 4;
+    const int band = static_cast<int>(std::max(1L, (shm_size_ / 2) / row_bytes));
+    for (int top = 0; top < h; top += band) {
+        const int rows = std::min(band, h - top);
+        const long bytes = row_bytes * rows;
         long at = (shm_used_ + 63) & ~63L;
         if (at + bytes > shm_size_) {
             XSync(d, False); // the server is done with every rectangle before
             at = 0;
         }
         char* to = info->shmaddr + at;
-        const auto* from = static_cast<const char*>(s->pixels) +
-                           static_cast<std::ptrdiff_t>(y0) * s->pitch + x0 * 4;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * w * 4,
-                        from + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                        static_cast<std::size_t>(w) * 4);
-        im->width = w, im->height = h, im->bytes_per_line = w * 4, im->data = to;
-        XShmPutImage(d, window_, static_cast<GC>(gc_), im, 0, 0, x0, y0, static_cast<unsigned>(w),
-                     static_cast<unsigned>(h), False);
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(to + r * row_bytes, pixels + static_cast<std::ptrdiff_t>(top + r) * pitch,
+                        static_cast<std::size_t>(row_bytes));
+        im->width = w, im->height = rows, im->bytes_per_line = w * 4, im->data = to;
+        XShmPutImage(d, drawable, static_cast<GC>(gc_), im, 0, 0, x, y + top,
+                     static_cast<unsigned>(w), static_cast<unsigned>(rows), False);
         shm_used_ = at + bytes;
     }
     im->data = nullptr;
+    return true;
+}
+
+bool XLink::send_shared(SDL_Surface* s, const SDL_Rect* rects, int n, bool whole) {
+    long area = 0;
+    for (int i = 0; i < n; ++i) area += static_cast<long>(rects[i].w) * rects[i].h;
+    if (!whole && area * 4 > kSharedLimit) return false;
+    for (int i = 0; i < n; ++i) {
+        int x0 = std::max(0, rects[i].x), y0 = std::max(0, rects[i].y);
+        int x1 = std::min(s->w, rects[i].x + rects[i].w),
+            y1 = std::min(s->h, rects[i].y + rects[i].h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const auto* from = static_cast<const uint32_t*>(s->pixels) +
+                           static_cast<std::ptrdiff_t>(y0) * (s->pitch / 4) + x0;
+        put(window_, from, s->pitch / 4, x0, y0, x1 - x0, y1 - y0);
+    }
     flushed();
     return true;
 }
@@ -294,7 +308,10 @@ bool XLink::open_shared() {
     return false;
 }
 void XLink::close_shared() {}
-bool XLink::send_shared(SDL_Surface*, const SDL_Rect*, int) {
+bool XLink::send_shared(SDL_Surface*, const SDL_Rect*, int, bool) {
+    return false;
+}
+bool XLink::put(unsigned long, const uint32_t*, int, int, int, int, int) {
     return false;
 }
 
@@ -312,7 +329,10 @@ bool XLink::wait(int) {
 bool XLink::signalled() {
     return false;
 }
-bool XLink::send(SDL_Surface*, const SDL_Rect*, int) {
+bool XLink::send(SDL_Surface*, const SDL_Rect*, int, bool) {
+    return false;
+}
+bool XLink::put(unsigned long, const uint32_t*, int, int, int, int, int) {
     return false;
 }
 

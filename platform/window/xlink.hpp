@@ -9,6 +9,7 @@
 // when something other than its own poll could have read it.
 #pragma once
 #include <SDL.h>
+#include <cstdint>
 
 namespace plat::win {
 
@@ -34,14 +35,27 @@ class XLink {
     bool signalled();
 
     // Sends the rectangles of surface, the window's own pixels, to the window without waiting
-    // for the server; false when it cannot (then SDL sends them).
-    bool send(SDL_Surface* surface, const SDL_Rect* rects, int n);
+    // for the server; false when it cannot (then SDL sends them). Drawn through any child
+    // window over them. whole: however large they are (else large ones are left to SDL).
+    bool send(SDL_Surface* surface, const SDL_Rect* rects, int n, bool whole = false);
+
+    // For the server's own blinking (xblink.cpp).
+    void* display() const { return display_; }
+    unsigned long window() const { return window_; }
+    void* visual() const { return visual_; }
+    int depth() const { return depth_; }
+    bool shared() const { return shm_ != nullptr; }
+    // Rows of xRGB pixels (pitch pixels apart) to (x, y) of a drawable of the window's depth,
+    // through shared memory, not yet sent; false without it.
+    bool put(unsigned long drawable, const uint32_t* pixels, int pitch, int x, int y, int w, int h);
+    // Sends what is held.
+    void flush() { flushed(); }
 
   private:
     bool open_shared();
     void flushed();
     void close_shared();
-    bool send_shared(SDL_Surface* surface, const SDL_Rect* rects, int n);
+    bool send_shared(SDL_Surface* surface, const SDL_Rect* rects, int n, bool whole);
 
     bool active_ = false;
     // Nothing but this link's poll and sends used the connection since it was last read, and

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window sends what changed the same way to a server that offers shared memory and to one
-# that does not: on both, the title's blinking line shows and goes in its phases, and so does
-# the pause's, written on a stage shown already; each phase on screen is the same picture,
-# pixel for pixel, on the one server and the other.
+# that does not, and to a program that does not queue pictures ahead on the server (it draws
+# each phase itself, as on a server that cannot queue them): on each, the title's blinking line shows and goes in its phases,
+# and so does the pause's, written on a stage shown already; each phase on screen is the same
+# picture, pixel for pixel, on every server. Where the server queues the phases, the program
+# sleeps while the colour menu waits for a key with its cursor blinking.
 . "$(dirname "$0")/lib.sh"
 
 make_campaign "$WORK/game"
@@ -22,12 +24,21 @@ top_colours() { convert "$WORK/s.png" -crop 640x19+0+0 +repage "$WORK/top.png" &
 paused_lit() { [ "$(top_colours)" -gt 1 ]; }
 paused_dark() { [ "$(top_colours)" = 1 ]; }
 
-for server in shared plain; do
-    if [ "$server" = plain ]; then
-        start_x 1024x768 -extension MIT-SHM
-    else
-        start_x 1024x768
-    fi
+# wakes: how many times the program's threads ran in the next 2.5 s.
+wakes() {
+    local before after
+    before=$(cat /proc/"$PID"/task/*/schedstat | awk '{ n += $3 } END { print n }')
+    sleep 2.5
+    after=$(cat /proc/"$PID"/task/*/schedstat | awk '{ n += $3 } END { print n }')
+    echo $((after - before))
+}
+
+for server in shared plain unqueued; do
+    case $server in
+    plain) start_x 1024x768 -extension MIT-SHM ;;
+    *) start_x 1024x768 ;;
+    esac
+    if [ "$server" = unqueued ]; then export QUIMBARO_WINDOW_UNQUEUED=1; else unset QUIMBARO_WINDOW_UNQUEUED; fi
     start "$WORK/game" "$QUIMBARO_BIN" --window || { fail "$server: no window"; continue; }
     end=$(($(date +%s) + TIMEOUT))
     while [ ! -f "$(frame 640x480-b1-c0)" ] && [ "$(date +%s)" -lt "$end" ]; do sleep 0.1; done
@@ -39,6 +50,16 @@ for server in shared plain; do
     # The pause's blinking line, written on the stage shown already (row 1).
     key x
     sleep 0.5
+    # The colour menu's cursor blinks nine times a second; a server that queues its phases
+    # leaves the program asleep but for topping the queue up about once a second.
+    n=$(wakes)
+    if [ "$server" = shared ]; then
+        [ "$n" -le 8 ] && ok "$server: the colour menu slept ($n wakes in 2.5 s)" ||
+            fail "$server: the colour menu woke $n times in 2.5 s"
+    else
+        [ "$n" -ge 18 ] && ok "$server: the colour menu woke for each phase ($n wakes in 2.5 s)" ||
+            fail "$server: the colour menu woke only $n times in 2.5 s"
+    fi
     key n l p a n
     sleep 0.3
     key n
@@ -57,9 +78,11 @@ for server in shared plain; do
 done
 
 for phase in on off paused-on paused-off; do
-    [ -f "$WORK/shared-$phase.png" ] && [ -f "$WORK/plain-$phase.png" ] &&
-        same "$WORK/shared-$phase.png" "$WORK/plain-$phase.png" &&
-        ok "the line $phase: the same picture through shared memory and without" ||
-        fail "the line $phase: $(differ "$WORK/shared-$phase.png" "$WORK/plain-$phase.png") pixels differ"
+    for other in plain unqueued; do
+        [ -f "$WORK/shared-$phase.png" ] && [ -f "$WORK/$other-$phase.png" ] &&
+            same "$WORK/shared-$phase.png" "$WORK/$other-$phase.png" &&
+            ok "the line $phase: the same picture queued and $other" ||
+            fail "the line $phase, $other: $(differ "$WORK/shared-$phase.png" "$WORK/$other-$phase.png") pixels differ"
+    done
 done
 finish

@@ -62,6 +62,7 @@ struct FakeHost : PacedFrontend {
     void present(Pc& pc, const Damage& d) override { shown.push_back({now, d, pc.cell(1, 1).ch}); }
     void delivered(uint64_t ms, uint16_t) override { delivered_ms.push_back(ms); }
     uint64_t origin() const { return origin_ns(); }
+    void shows_phases(Pc& pc, bool host) { host_shows_phases(pc, host); }
 
     // A host with a timer of its own every tick_ns from the origin, onto which it moves the
     // idle wakes; one that answers later than asked (late) is not to be followed.
@@ -362,6 +363,47 @@ TEST(Pacer, WakesForAVisibleBlinkOnly) {
             for (std::size_t i = 0; i < phases.size(); ++i)
                 EXPECT_EQ(phases[i], (first + i) * c.half) << c.what << " phase " << i;
         }
+}
+
+// A host that shows the phases by itself (a display server with its own clock) is not woken
+// for them; once it gives them back, the loop wakes at each one again, from the next.
+TEST(Pacer, HostShowingThePhasesIsNotWokenForThem) {
+    PaceConfig cfg;
+    cfg.cursor = true;
+    Rig r(cfg);
+    constexpr uint64_t kTake = 1000 * kMs, kGive = 2000 * kMs, kEnd = 3000 * kMs;
+    r.run([&](Pc& pc) {
+        pc.cursor_visible = true;
+        pc.cell(1, 1) = {'A', 0x8F};
+        ++pc.screen_version;
+        bool taken = false, given = false;
+        while (pc.now_ns < kEnd) {
+            if (!taken && pc.now_ns >= kTake) r.fe.shows_phases(pc, taken = true);
+            if (!given && pc.now_ns >= kGive) r.fe.shows_phases(pc, !(given = true));
+            pc.KEYPRESSED();
+        }
+    });
+    std::vector<uint64_t> phases;
+    for (const auto& s : r.fe.shown)
+        if (s.d.look && !s.d.all) phases.push_back(s.at - r.fe.origin());
+    auto in = [&](uint64_t from, uint64_t to) {
+        return std::count_if(phases.begin(), phases.end(),
+                             [&](uint64_t t) { return t > from && t < to; });
+    };
+    EXPECT_EQ(in(0, kTake), static_cast<long>(kTake / kCursorHalfNs));
+    EXPECT_EQ(in(kTake + kCursorHalfNs, kGive), 0);
+    EXPECT_EQ(in(kGive, kEnd), static_cast<long>(kEnd / kCursorHalfNs - kGive / kCursorHalfNs));
+    for (uint64_t t : phases) {
+        if (t > kGive) {
+            EXPECT_EQ(t % kCursorHalfNs, 0u) << t;
+        }
+    }
+    // Meanwhile the polling loop sleeps its long sleeps: a few wakes a second, not nine.
+    auto wakes = std::count_if(r.fe.slept.begin(), r.fe.slept.end(), [&](const auto& s) {
+        return s.at - r.fe.origin() > kTake + kCursorHalfNs && s.at - r.fe.origin() < kGive;
+    });
+    EXPECT_LE(wakes, 6);
+    EXPECT_EQ(r.fe.spins, 0);
 }
 
 // A pixel animation that changes at every step of 2 ms (the screensaver's squares) wakes the

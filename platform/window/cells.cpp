@@ -58,4 +58,23 @@ RowSpans changed_cells(const TextFrame& was, const TextFrame& now) {
     return spans;
 }
 
+std::vector<CellBlock> blocks(const RowSpans& spans, int rows) {
+    std::vector<CellBlock> out;
+    rows = std::clamp(rows, 0, kMaxRows);
+    for (int r = 1; r <= rows;) {
+        const CellSpan s = spans[static_cast<std::size_t>(r)];
+        if (s.c1 <= s.c0) {
+            ++r;
+            continue;
+        }
+        int end = r + 1;
+        while (end <= rows && spans[static_cast<std::size_t>(end)].c0 == s.c0 &&
+               spans[static_cast<std::size_t>(end)].c1 == s.c1)
+            ++end;
+        out.push_back({r, end, s.c0, s.c1});
+        r = end;
+    }
+    return out;
+}
+
 } // namespace plat::win

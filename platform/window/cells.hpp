@@ -3,6 +3,7 @@
 // Pure, tested without a display.
 #pragma once
 #include <array>
+#include <vector>
 
 #include "platform/pc.hpp"
 
@@ -24,5 +25,14 @@ struct CellSpan {
 };
 using RowSpans = std::array<CellSpan, kMaxRows + 1>;
 RowSpans changed_cells(const TextFrame& was, const TextFrame& now);
+
+// The spans of rows 1..rows as rectangles of cells: a row's span together with the rows below
+// it that have the same one (a column of blinking text is one rectangle). Rows [r0, r1),
+// columns [c0, c1), top to bottom.
+struct CellBlock {
+    int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+    bool operator==(const CellBlock&) const = default;
+};
+std::vector<CellBlock> blocks(const RowSpans& spans, int rows);
 
 } // namespace plat::win

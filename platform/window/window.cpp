@@ -564,21 +564,11 @@ std::vector<win::PictureRect> WindowFrontend::phase_rects(const Pc& pc) const {
     const win::TextFrame off{pc.cells.data(), rows, false, false, pc.cx, pc.cy};
     const win::RowSpans spans = win::changed_cells(on, off);
     std::vector<win::PictureRect> out;
-    for (int r = 1; r <= rows;) {
-        const win::CellSpan c = spans[static_cast<std::size_t>(r)];
-        if (c.c1 <= c.c0) {
-            ++r;
-            continue;
-        }
-        int end = r + 1;
-        while (end <= rows && spans[static_cast<std::size_t>(end)].c0 == c.c0 &&
-               spans[static_cast<std::size_t>(end)].c1 == c.c1)
-            ++end;
+    for (const win::CellBlock& b : win::blocks(spans, rows)) {
         int x0, x1, y0, y1;
-        win::rows_reached(cols_, c.c0 * font.width, c.c1 * font.width, x0, x1);
-        win::rows_reached(rows_, (r - 1) * font.height, (end - 1) * font.height, y0, y1);
+        win::rows_reached(cols_, b.c0 * font.width, b.c1 * font.width, x0, x1);
+        win::rows_reached(rows_, (b.r0 - 1) * font.height, (b.r1 - 1) * font.height, y0, y1);
         if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
-        r = end;
     }
     return out;
 }
@@ -720,39 +710,31 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
         pc.cells.data(), rows, look.blink_on, pc.cursor_visible && look.cursor_on, pc.cx, pc.cy};
     win::RowSpans spans = win::changed_cells(was, now);
     if (host_phases_) {
-        // The server shows the present phases, which the window's own picture may not hold:
-        // what differs from either is drawn.
-        win::TextFrame seen = was;
-        seen.blink_on = look.blink_on;
-        seen.cursor = shown_cursor_ && look.cursor_on;
-        const win::RowSpans more = win::changed_cells(seen, now);
-        for (std::size_t r = 1; r < spans.size(); ++r) {
-            win::CellSpan& a = spans[r];
-            const win::CellSpan& m = more[r];
-            if (m.c1 <= m.c0) continue;
-            a = a.c1 <= a.c0 ? m : win::CellSpan{std::min(a.c0, m.c0), std::max(a.c1, m.c1)};
+        // The server shows the phases, a display frame after their moment or so, which the
+        // window's own picture may not hold: what differs from the screen in any phase is
+        // drawn (the cursor where it was, above all).
+        for (int k = 0; k < 4; ++k) {
+            win::TextFrame seen = was;
+            seen.blink_on = (k & 2) != 0;
+            seen.cursor = shown_cursor_ && (k & 1) != 0;
+            const win::RowSpans more = win::changed_cells(seen, now);
+            for (std::size_t r = 1; r < spans.size(); ++r) {
+                win::CellSpan& a = spans[r];
+                const win::CellSpan& m = more[r];
+                if (m.c1 <= m.c0) continue;
+                a = a.c1 <= a.c0 ? m : win::CellSpan{std::min(a.c0, m.c0), std::max(a.c1, m.c1)};
+            }
         }
     }
     SDL_Surface* from = scaled_surface();
     if (!from) return false;
     std::array<SDL_Rect, kMaxRows> sent{};
     int n = 0;
-    for (int r = 1; r <= rows;) {
-        const win::CellSpan s = spans[static_cast<std::size_t>(r)];
-        if (s.c1 <= s.c0) {
-            ++r;
-            continue;
-        }
-        // Rows below with the same span go in the same rectangle (a column of blinking text).
-        int end = r + 1;
-        while (end <= rows && spans[static_cast<std::size_t>(end)].c0 == s.c0 &&
-               spans[static_cast<std::size_t>(end)].c1 == s.c1)
-            ++end;
-        render_rows(pc, fonts_, look, prev_, r, end, s.c0 + 1, s.c1 + 1);
-        if (blit_part(from, s.c0 * font.width, s.c1 * font.width, (r - 1) * font.height,
-                      (end - 1) * font.height, sent[static_cast<std::size_t>(n)]))
+    for (const win::CellBlock& b : win::blocks(spans, rows)) {
+        render_rows(pc, fonts_, look, prev_, b.r0, b.r1, b.c0 + 1, b.c1 + 1);
+        if (blit_part(from, b.c0 * font.width, b.c1 * font.width, (b.r0 - 1) * font.height,
+                      (b.r1 - 1) * font.height, sent[static_cast<std::size_t>(n)]))
             ++n;
-        r = end;
     }
     if (n > 0) send(sent.data(), n);
     frame_shown(pc, look);

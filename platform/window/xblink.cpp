@@ -24,7 +24,7 @@ constexpr uint64_t kMs = 1'000'000;
 // An answer of the server's later than this: it is not to be relied on for the phases.
 constexpr uint64_t kAnswerNs = 150 * kMs;
 // The display's clock is taken again this often, in case the window went to another screen.
-constexpr uint64_t kAnchorNs = 10'000 * kMs;
+constexpr uint64_t kAnchorNs = 30'000 * kMs;
 
 Display* dpy(XLink* x) {
     return static_cast<Display*>(x->display());
@@ -144,18 +144,19 @@ bool ServerBlink::sample(uint64_t target_msc, uint64_t& msc, uint64_t& ust_ns) {
     return got;
 }
 
-// The display's frames, measured: two of them a few frames apart. A display whose clock is
-// not ours (another machine's), or that does not answer in time, is not used.
+// The display's frames, measured from the starts of two of them six frames apart (an answer
+// for the present frame comes at once, at any moment of it). A display whose clock is not
+// ours (another machine's), or that does not answer in time, is not used.
 bool ServerBlink::calibrate() {
-    uint64_t m0 = 0, u0 = 0, m1 = 0, u1 = 0;
+    uint64_t m0 = 0, u0 = 0, m1 = 0, u1 = 0, m2 = 0, u2 = 0;
     if (!sample(0, m0, u0)) return false;
     const uint64_t now = mono_ns();
     if (u0 > now + kAnswerNs || u0 + kAnswerNs < now) return false;
-    if (!sample(m0 + 3, m1, u1) || m1 <= m0 || u1 <= u0) return false;
-    const double frame = static_cast<double>(u1 - u0) / static_cast<double>(m1 - m0);
+    if (!sample(m0 + 1, m1, u1) || !sample(m1 + 6, m2, u2) || m2 <= m1 || u2 <= u1) return false;
+    const double frame = static_cast<double>(u2 - u1) / static_cast<double>(m2 - m1);
     if (frame < 2e6 || frame > 100e6) return false; // from 10 to 500 frames a second
     frame_ns_ = frame;
-    msc0_ = m1, ust0_ = u1;
+    msc0_ = m2, ust0_ = u2;
     anchored_ = mono_ns();
     return true;
 }
@@ -196,10 +197,12 @@ void ServerBlink::schedule(uint64_t now_ns, uint64_t origin_ns, uint64_t half_ns
         region_ = XFixesCreateRegion(d, xr.data(), static_cast<int>(xr.size()));
     }
     if (now_ns - anchored_ > kAnchorNs) {
+        // The start of the next frame, against the last one measured: the frames' length
+        // over all that time, and a new start to count from.
         uint64_t m = 0, u = 0;
-        if (sample(0, m, u) && m > msc0_ && u > ust0_) {
-            if (m - msc0_ >= 100)
-                frame_ns_ = static_cast<double>(u - ust0_) / static_cast<double>(m - msc0_);
+        if (sample(msc_at(mono_ns()) + 1, m, u) && m > msc0_ && u > ust0_) {
+            const double frame = static_cast<double>(u - ust0_) / static_cast<double>(m - msc0_);
+            if (frame > 2e6 && frame < 100e6) frame_ns_ = frame;
             msc0_ = m, ust0_ = u;
         }
         anchored_ = now_ns;

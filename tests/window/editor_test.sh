@@ -46,6 +46,18 @@ cp "$WORK/s.png" "$WORK/editor.png"
 key Right Right Down
 until_frame 640x400-b1-c0 "$WORK/ed-2.png" && ok "arrows = headless picture" || fail "after arrows"
 until_cursor 3 2 2 && ok "the cursor followed the arrows" || fail "cursor after the arrows"
+# Moving along row 2 and back while the cursor blinks: no screenshot shows a second cursor,
+# one left behind where it was (row 2's scan lines of the cursor, 400 rows shown as 480).
+ghosts=0
+for dir in $(printf "Right %.0s" $(seq 12)) $(printf "Left %.0s" $(seq 12)); do
+    key "$dir"
+    shot "$WORK/s.png"
+    n=$(convert "$WORK/s.png" -crop 640x6+0+15 +repage miff:- | colour_count - AAAAAA)
+    [ "$n" -le 24 ] || ghosts=$((ghosts + 1))
+done
+[ "$ghosts" = 0 ] && ok "the moving cursor left none behind" ||
+    fail "a cursor left behind in $ghosts of 24 steps"
+until_cursor 3 2 2 || fail "cursor back after the steps"
 key p
 until_frame 640x400-b1-c0 "$WORK/ed-3.png" && ok "a wall placed = headless picture" ||
     fail "after the wall"

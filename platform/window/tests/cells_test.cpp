@@ -9,6 +9,8 @@ namespace {
 
 using plat::Cell;
 using plat::kCols;
+using plat::win::blocks;
+using plat::win::CellBlock;
 using plat::win::changed_cells;
 using plat::win::RowSpans;
 using plat::win::TextFrame;
@@ -71,3 +73,22 @@ TEST(WindowCells, OnlyTheCellsThatLookDifferentAreDrawnAgain) {
 }
 
 } // namespace
+
+// Spans become rectangles: equal spans of rows one below the other are one, any other
+// difference (another span, a row without one between) starts another.
+TEST(WindowCells, EqualSpansOfAdjacentRowsMakeOneRectangle) {
+    RowSpans spans{};
+    spans[1] = {0, 80};
+    spans[3] = {2, 5};
+    spans[4] = {2, 5};
+    spans[5] = {2, 5};
+    spans[6] = {2, 6};
+    spans[8] = {7, 8};
+    spans[9] = {7, 8};
+    const std::vector<CellBlock> want = {{1, 2, 0, 80}, {3, 6, 2, 5}, {6, 7, 2, 6}, {8, 10, 7, 8}};
+    EXPECT_EQ(blocks(spans, 25), want);
+    // Rows past the screen's are not looked at.
+    EXPECT_EQ(blocks(spans, 8),
+              (std::vector<CellBlock>{{1, 2, 0, 80}, {3, 6, 2, 5}, {6, 7, 2, 6}, {8, 9, 7, 8}}));
+    EXPECT_TRUE(blocks(RowSpans{}, 50).empty());
+}

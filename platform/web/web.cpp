@@ -26,9 +26,12 @@
 // Gives the browser its turn for up to ms milliseconds (forever when ms < 0), or until
 // qb_wake(). A wait of 0 yields through a message, which browsers do not delay. A wait that
 // ends on a tick of the page's blink (tick_ms, its clock; 0: none) is ended by that tick's
-// own task, so that the blink and the program wake the page once; its timer only backs it up.
-EM_ASYNC_JS(void, qb_wait, (double ms, double tick_ms), {
-    await new Promise(function(resolve) {
+// own task, so that the blink and the program wake the page once; a timer backs it up unless
+// the page's repeating blink timer is sure to come (q.ticks), and the page sets one should it
+// stop. The program resumes in the task that ends the wait, with no promise between: each wake
+// costs the page a few of them otherwise (an import of its own, listed in ASYNCIFY_IMPORTS).
+EM_JS(void, qb_wait, (double ms, double tick_ms), {
+    Asyncify.handleSleep(function(wakeUp) {
         var q = Module.qb;
         var done = function() {
             // Once only: a message or a timer of this wait may still come after a key ended
@@ -38,7 +41,7 @@ EM_ASYNC_JS(void, qb_wait, (double ms, double tick_ms), {
             q.timer = null;
             q.wake = null;
             q.tick = 0;
-            resolve();
+            wakeUp();
         };
         q.wake = done;
         q.timer = null;
@@ -49,14 +52,17 @@ EM_ASYNC_JS(void, qb_wait, (double ms, double tick_ms), {
             var ch = new MessageChannel();
             ch.port1.onmessage = done;
             ch.port2.postMessage(0);
-        } else if (ms > 0) {
+        } else if (ms > 0 && !(q.tick && q.ticks && q.ticks(q.tick))) {
             q.timer = setTimeout(done, Math.ceil(ms) + (q.tick ? 4 : 0)); // never before the time
         }
     });
 });
 
+// From the program's own code (a key the page passed in): the wait ends once that call has
+// returned, since the program cannot resume inside it.
 EM_JS(void, qb_wake, (), {
-    if (Module.qb.wake) Module.qb.wake();
+    var w = Module.qb.wake;
+    if (w) queueMicrotask(function() { w(); });
 });
 
 EM_JS(int, qb_stop_requested, (), { return Module.qb.stop ? 1 : 0; });

@@ -189,23 +189,37 @@
     L.ctx.fillStyle = L.at.colour;
     L.ctx.fillRect(0, 0, L.el.width, L.el.height);
   });
+  // The runs' device rectangles and colours are worked out once for each set of runs and
+  // place, not at every phase.
   var blinkLayer = layer('blink', function (L) {
     var c = L.at, to = L.to;
-    for (var i = 0; i + 4 < c.runs.length; i += 5) {
-      var x0 = to.x(c.runs[i]), y0 = to.y(c.runs[i + 1]);
-      L.ctx.fillStyle = colourOf(c.runs[i + 4]);
-      L.ctx.fillRect(x0, y0, to.x(c.runs[i] + c.runs[i + 2]) - x0,
+    if (L.painted !== c || L.paintedTo !== to) {
+      L.rects = [];
+      for (var i = 0; i + 4 < c.runs.length; i += 5) {
+        var x0 = to.x(c.runs[i]), y0 = to.y(c.runs[i + 1]);
+        L.rects.push(colourOf(c.runs[i + 4]), x0, y0, to.x(c.runs[i] + c.runs[i + 2]) - x0,
                      to.y(c.runs[i + 1] + c.runs[i + 3]) - y0);
+      }
+      L.painted = c;
+      L.paintedTo = to;
+    }
+    var r = L.rects;
+    for (var j = 0; j + 4 < r.length; j += 5) {
+      if (L.ctx.fillStyle !== r[j]) L.ctx.fillStyle = r[j];
+      L.ctx.fillRect(r[j + 1], r[j + 2], r[j + 3], r[j + 4]);
     }
   });
+  var layers = [cursorLayer, blinkLayer];
   box.insertBefore(blinkLayer.el, cursorLayer.el); // the cursor shows over blinking text
 
   function colourOf(rgb) { return '#' + (0x1000000 + rgb).toString(16).slice(1); }
 
   // On for the first half period after the origin, as the renderer's look_at has it.
-  function phaseAt(c, now) {
-    var n = Math.floor((now - c.origin) / c.half);
-    return { on: n % 2 === 0, next: c.origin + (n + 1) * c.half };
+  function phaseOn(c, now) {
+    return Math.floor((now - c.origin) / c.half) % 2 === 0;
+  }
+  function phaseNext(c, now) {
+    return c.origin + (Math.floor((now - c.origin) / c.half) + 1) * c.half;
   }
 
   // Each picture sent costs the browser a frame: only a change is drawn.
@@ -218,22 +232,88 @@
   }
 
   // One timer for every layer, at the next phase of any: the text's phases are the cursor's
-  // too, so a blink of both is one task and one frame.
-  var layerTimer = null;
-  function blinkLayers() {
-    if (layerTimer !== null) clearTimeout(layerTimer);
-    layerTimer = null;
-    var now = performance.now(), next = Infinity;
-    [cursorLayer, blinkLayer].forEach(function (L) {
-      var c = L.at;
-      if (!c || !running) return;
-      var p = phaseAt(c, now);
-      L.on = p.on;
-      drawLayer(L, p.on !== c.off);
-      next = Math.min(next, p.next);
-    });
-    // Never before the boundary: a timer that fires early would draw the same phase again.
-    if (next < Infinity) layerTimer = setTimeout(blinkLayers, Math.max(0, next - now) + 0.5);
+  // too, so a blink of both is one task and one frame. A timer set anew at each phase costs
+  // the page more than the rest of the blink, so while the layers' phases fall on one grid (a
+  // common origin, each half a multiple of the shortest), repeating timers tick it: the
+  // browser repeats in whole milliseconds, so n of them, each n halves apart (the cursor's 7
+  // halves are 800 ms), one for each boundary of n. Each is started by a one-off timer at its
+  // boundary; a tick comes within 3 ms after its boundary, never before it (it would draw
+  // the same phase again), and one that does not is stopped and started again.
+  var gridKey = '', gridOrigin = 0, gridHalf = 0, gridN = 0, gridMs = 0, slots = [];
+  var oneOff = null, oneOffAt = 0;
+  function stopTimers() {
+    slots.forEach(function (t) { if (t !== null) clearInterval(t); });
+    slots = [];
+    if (oneOff !== null) clearTimeout(oneOff);
+    oneOff = null;
+  }
+  function boundary(k) { return gridOrigin + k * gridHalf; }
+  function slotOf(k) { return ((k % gridN) + gridN) % gridN; }
+  // Whether a timer will run just after t, a boundary of the grid (the page's clock).
+  function ticksAt(t) {
+    if (!gridKey) return false;
+    var k = Math.round((t - gridOrigin) / gridHalf);
+    return Math.abs(boundary(k) - t) < 1e-3 && slots[slotOf(k)] !== null;
+  }
+  function blinkLayers(slot) {
+    var now = performance.now(), next = Infinity, origin = 0, half = 0, grid = true, i, L, c;
+    for (i = 0; i < layers.length; i++) {
+      L = layers[i];
+      c = L.at;
+      if (!c || !running) continue;
+      L.on = phaseOn(c, now);
+      drawLayer(L, L.on !== c.off);
+      next = Math.min(next, phaseNext(c, now));
+      if (!half || c.half < half) half = c.half;
+      origin = c.origin;
+    }
+    for (i = 0; i < layers.length && half; i++) {
+      c = layers[i].at;
+      if (c && (c.origin !== origin || Math.abs(c.half / half - Math.round(c.half / half)) > 1e-9))
+        grid = false;
+    }
+    var n = 0;
+    for (i = 1; grid && half && i <= 16 && !n; i++)
+      if (Math.abs(i * half - Math.round(i * half)) < 1e-3) n = i;
+    var key = n ? origin + ',' + half : '';
+    if (key !== gridKey) {
+      stopTimers();
+      gridKey = key;
+      gridOrigin = origin;
+      gridHalf = half;
+      gridN = n;
+      gridMs = Math.round(n * half);
+      for (i = 0; i < n; i++) slots.push(null);
+    }
+    if (key) {
+      var k = Math.floor((now - origin) / half), after = now - boundary(k);
+      var fits = after >= 0.2 && after < 3;
+      if (slot !== undefined && slot >= 0 && (!fits || slotOf(k) !== slot)) {
+        clearInterval(slots[slot]); // drifted: started again at its next boundary
+        slots[slot] = null;
+      } else if (slot !== undefined && fits && slots[slotOf(k)] === null) {
+        (function (s) { slots[s] = setInterval(function () { blinkLayers(s); }, gridMs); })(slotOf(k));
+      }
+      // A one-off timer for the next boundary without a timer of its own.
+      var want = 0;
+      for (i = 1; i <= n && !want; i++) if (slots[slotOf(k + i)] === null) want = boundary(k + i);
+      if (oneOff !== null && (slot === -1 || oneOffAt !== want)) {
+        clearTimeout(oneOff);
+        oneOff = null;
+      }
+      if (want && oneOff === null) {
+        oneOffAt = want;
+        oneOff = setTimeout(function () { oneOff = null; blinkLayers(-1); }, Math.max(0, want - now) + 0.5);
+      }
+    } else if (next < Infinity) {
+      if (oneOff !== null) clearTimeout(oneOff);
+      oneOffAt = next;
+      oneOff = setTimeout(function () { oneOff = null; blinkLayers(-1); }, Math.max(0, next - now) + 0.5);
+    }
+    // A wait of the program put on a tick that may not come now has a timer of its own.
+    if (q.wake && q.tick && q.timer === null && !ticksAt(q.tick) &&
+        !(oneOff !== null && Math.abs(oneOffAt - q.tick) < 1e-3))
+      q.timer = setTimeout(q.wake, Math.max(0, q.tick - now) + 4);
     // The program's wait that ends on this tick ends in this task: one wake of the page.
     if (q.wake && q.tick && q.tick <= now) q.wake();
   }
@@ -287,7 +367,7 @@
 
   // The screen moved: every layer is placed again.
   function placeLayers() {
-    [cursorLayer, blinkLayer].forEach(function (L) {
+    layers.forEach(function (L) {
       L.place = '';
       placeLayer(L);
     });
@@ -321,8 +401,9 @@
 
   // What the program's waits share with the page (see platform/web/web.cpp).
   // tick: the page's clock at which the program's wait ends on a blink tick (0: none).
+  // ticks(t): whether the blink's repeating timer will end a wait put on its tick t.
   var q = { wake: null, timer: null, tick: 0, stop: false, show: show, cursor: cursor,
-            blink: blink };
+            blink: blink, ticks: ticksAt };
   var running = false;
   var afterStop = null; // what to do once a stopped program has ended
   var errors = [];

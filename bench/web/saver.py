@@ -41,8 +41,13 @@ def main():
     seconds = float(os.environ.get("SECONDS_EACH", "8"))
     work = tempfile.mkdtemp(prefix="quimbaro-saverbench-")
     runs = [("site %s" % s, screensaver, s) for s in sites]
+    # The floor of any picture: one 8 x 8 low-latency canvas changed 60 times a second.
+    tiny = (BARE_SQUARES_OWN.replace('width="640" height="480"', 'width="8" height="8"')
+            .replace("124, 124", "2, 2").replace("% 500", "% 6").replace("% 350", "% 6")
+            .replace("500 -", "6 -").replace("350 -", "6 -"))
     for name, page in (("bare_squares_1280", BARE_SQUARES.replace("FPS", "60")),
-                       ("bare_squares_640_sharp", BARE_SQUARES_OWN.replace("FPS", "60"))):
+                       ("bare_squares_640_sharp", BARE_SQUARES_OWN.replace("FPS", "60")),
+                       ("bare_8x8_canvas", tiny.replace("FPS", "60"))):
         folder = os.path.join(work, name)
         os.makedirs(folder)
         with open(os.path.join(folder, "index.html"), "w") as f:

@@ -129,6 +129,19 @@ def cpu_percent(b, seconds):
     return "%.2f %% renderer, %.2f %% gpu process" % (r, g)
 
 
+def cpu_and_pictures(b, seconds):
+    """The renderer's CPU over the next seconds, and how many pictures a second the program
+    sent the page meanwhile."""
+    b.eval("""(function () {
+        window.__pictures = 0;
+        var show = Module.qb.show;
+        Module.qb.show = function () { window.__pictures++; show.apply(null, arguments); };
+    })()""")
+    t0 = time.monotonic()
+    cpu = cpu_percent(b, seconds)
+    return cpu, b.eval("window.__pictures") / (time.monotonic() - t0)
+
+
 def to_stage(b):
     wait_for("the intro", lambda: b.eval("document.getElementById('screen').height") == 480)
     wait_for("the title", lambda: (b.key("Space"), b.eval(
@@ -294,14 +307,7 @@ def main():
                     "document.getElementById('screen').height") == 480, 30)
                 print("pause_to_screensaver %.2f s" % (time.monotonic() - t0))
                 time.sleep(0.5)
-                b.eval("""(function () {
-                    window.__pictures = 0;
-                    var show = Module.qb.show;
-                    Module.qb.show = function () { window.__pictures++; show.apply(null, arguments); };
-                })()""")
-                t0 = time.monotonic()
-                cpu = cpu_percent(b, 8)
-                pictures = b.eval("window.__pictures") / (time.monotonic() - t0)
+                cpu, pictures = cpu_and_pictures(b, 8)
                 print("cpu_screensaver %s, %.1f pictures/s (the squares moving; the bare squares "
                       "for scale)" % (cpu, pictures))
 

@@ -7,8 +7,8 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
-from bench import (BARE_SQUARES, BARE_SQUARES_OWN, Browser, Site, cpu_percent,  # noqa: E402
-                   to_stage, wait_for)
+from bench import (BARE_SQUARES, BARE_SQUARES_OWN, Browser, Site, cpu_and_pictures,  # noqa: E402
+                   cpu_percent, to_stage, wait_for)
 
 
 def screensaver(b, site, seconds):
@@ -19,14 +19,7 @@ def screensaver(b, site, seconds):
     wait_for("the screensaver", lambda: b.eval(
         "document.getElementById('screen').height") == 480, 30)
     time.sleep(1)
-    b.eval("""(function () {
-        window.__pictures = 0;
-        var show = Module.qb.show;
-        Module.qb.show = function () { window.__pictures++; show.apply(null, arguments); };
-    })()""")
-    t0 = time.monotonic()
-    cpu = cpu_percent(b, seconds)
-    return "%s, %.1f pictures/s" % (cpu, b.eval("window.__pictures") / (time.monotonic() - t0))
+    return "%s, %.1f pictures/s" % cpu_and_pictures(b, seconds)
 
 
 def bare(b, site, seconds):

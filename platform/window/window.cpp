@@ -99,9 +99,8 @@ class WindowFrontend final : public RecordingFrontend {
     bool sdl_ = false;
     win::XLink x_; // the X connection, where the window is on X
     win::ServerBlink sb_;
-    const Pc* pc_now_ = nullptr; // the PC being drawn, for the pictures of the other phases
-    bool sb_current_ = false;    // the server's four pictures show the screen as it is
-    bool host_phases_ = false;   // the server, not the loop, shows the phases
+    bool sb_current_ = false;  // the server's four pictures show the screen as it is
+    bool host_phases_ = false; // the server, not the loop, shows the phases
     std::array<IndexedImage, 4> phase_img_;
     std::array<std::vector<uint32_t>, 4> phase_argb_;
     std::vector<uint32_t> phase_scaled_;
@@ -389,7 +388,6 @@ bool WindowFrontend::layout(int src_w, int src_h) {
 }
 
 void WindowFrontend::present(Pc& pc, bool cells_changed) {
-    pc_now_ = &pc;
     update_phases(pc); // first, so that a phase shown meanwhile shows the change too
     draw(pc, cells_changed);
     server_blink(pc);
@@ -520,7 +518,8 @@ void WindowFrontend::send(const SDL_Rect* rects, int n) {
 void WindowFrontend::server_blink(Pc& pc) {
     // Nothing blinks: any queued phases go at once, rather than the pictures follow every
     // change for seconds (a cannonball's steps, four times over).
-    const bool blinks = !pc.graphics && blink_visible(pc);
+    // (blink_matters_: any blinking cell at all, known already; the scan only where one is.)
+    const bool blinks = !pc.graphics && blink_matters_ && blink_visible(pc);
     if (!sb_.usable() || pc.graphics || (!blinks && !cursor_matters_) || !layout_valid_ ||
         !surface_ || !direct_surface() || prev_.width != axes_src_w_ ||
         prev_.height != axes_src_h_) {

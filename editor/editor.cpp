@@ -1,6 +1,7 @@
 #include "editor/editor.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "editor/vivo.hpp"
 #include "platform/cp437.hpp"
@@ -105,7 +106,14 @@ void MOVER(Brevanto& b) {
     for (;;) {
         // Between keys the live verdict gets its slices of work.
         while (!pc.KEYPRESSED()) {
-            if (b.vivo) b.vivo->paso(b);
+            if (b.vivo && !b.vivo->quieto()) {
+                b.vivo->paso(b);
+                continue;
+            }
+            // Nothing left to do between keys: the polls up to the key are made together.
+            do pc.poll_turns(std::numeric_limits<int>::max());
+            while (!pc.key_waiting());
+            break;
         }
         b.C = pc.READKEY();
         if (b.vivo) b.vivo->tocado();

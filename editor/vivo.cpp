@@ -61,7 +61,7 @@ std::string texto_veredicto(const cmp::Resultado& r) {
         for (const auto& nota : r.notas)
             if (nota.error)
                 return std::string("Error de formato, línea "_cp) + std::to_string(nota.linea) +
-                       ": " + nota.texto;
+                       ": " + nota.texto_es;
         return std::string("Error de formato"_cp);
     case cmp::Veredicto::Imposible: return std::string("Sin salida"_cp) + hasta(r.donde);
     case cmp::Veredicto::SinGanar:
@@ -78,7 +78,7 @@ std::string notas_de(const cmp::Resultado& r) {
         s += n.error ? "Error"_cp : "Aviso"_cp;
         if (n.linea > 0) s += std::string(", línea "_cp) + std::to_string(n.linea);
         if (n.columna > 0) s += ", columna " + std::to_string(n.columna);
-        s += ": " + n.texto + "\n";
+        s += ": " + n.texto_es + "\n";
     }
     return s;
 }

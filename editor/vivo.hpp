@@ -44,6 +44,8 @@ class Vivo {
     void paso(Brevanto& b) {
         if (tocado_ || en_curso_) avanzar(b);
     }
+    // Whether paso has nothing to do until the next tocado.
+    bool quieto() const { return !tocado_ && !en_curso_; }
     // Whether a check is under way.
     bool ocupado() const;
 

@@ -191,6 +191,11 @@ struct Pc {
         if (now_ns >= fe->poll_due_ns) fe->on_wait(*this, Wait::KeyPoll);
         return key_waiting();
     }
+    // KEYPRESSED up to n times, stopping at the first that finds a key; returns how many were
+    // made. Emulated time and the front-end's calls are those of the calls one by one, but
+    // the polls between two front-end calls (which cannot bring a key) cost one addition
+    // together: a loop that only polls catches up on real time in microseconds.
+    int poll_turns(int n);
     uint8_t READKEY();
     bool push_key(uint16_t key); // false when the buffer is full
     uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)

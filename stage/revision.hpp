@@ -12,7 +12,8 @@ struct NotaFormato {
     bool error = false; // errors make the stage fail; warnings only inform
     int linea = 0;
     int columna = 0;
-    std::string texto;
+    std::string texto;    // for the checker's own report
+    std::string texto_es; // the same in the editor's words (CP437)
 };
 
 // The layout report of a stage file's bytes, in file order.

@@ -1,10 +1,16 @@
 """What a picture of the screensaver's kind costs the page's renderer, canvas by canvas: two
 squares of noise moving 60 times a second, with the canvas's backing size, low latency or not,
 putImageData against drawImage from a canvas or an OffscreenCanvas, a bitmap renderer, a
-transferred OffscreenCanvas, WebGL, requestAnimationFrame against a timer, and the damaged
-area's size; interleaved over ROUNDS rounds (default 3) of SECS seconds each (default 6), ONLY
-a comma-separated list of variants to run. Usage: /usr/bin/python3 bench/web/canvas_variants.py
+transferred OffscreenCanvas, one drawn by a dedicated worker (from pixels the main thread
+posts, or on the worker's own requestAnimationFrame or timer), WebGL, a video element (from a
+generated track or a canvas's stream), requestAnimationFrame against a timer, the damaged
+area's size, and the floors of 60 a second that draw nothing: a requestAnimationFrame loop
+(the browser's frames) and a timer (the wakes); interleaved over ROUNDS rounds (default 3) of
+SECS seconds each (default 6), ONLY a comma-separated list of variants to run. The pages stay
+in the folder printed first, for bench/web/trace.py.
+Usage: /usr/bin/python3 bench/web/canvas_variants.py
 """
+import json
 import os
 import sys
 import tempfile
@@ -55,6 +61,81 @@ var all = new ImageData(%d, %d);
 function put(px, py) { ox.putImageData(all, 0, 0); ox.putImageData(img, px, py); }
 function end() { x.transferFromImageBitmap(o.transferToImageBitmap()); }
 """ % (W, H, W, H)
+    elif mode in ("wpost", "wraf", "wtimer"):
+        # The view's canvas drawn by a dedicated worker: its pictures leave from the worker,
+        # without a frame of the page's main thread. wpost: the main thread makes each
+        # square's pixels and posts them (the buffer transferred, not copied), as the program
+        # would; wraf, wtimer: the worker makes them itself, on its own requestAnimationFrame
+        # or timer, and tells the main thread its count twice a second.
+        worker = """var x = null, S = %d, k = %f;
+onmessage = function (e) {
+  if (e.data.canvas) {
+    x = e.data.canvas.getContext('2d', { alpha: false%s });
+    if (MODE === 'wraf') requestAnimationFrame(frame);
+    if (MODE === 'wtimer') setInterval(frame, 1000 / %d);
+    return;
+  }
+  for (var i = 0; i < e.data.length; i++) {
+    var d = e.data[i];
+    x.putImageData(new ImageData(new Uint8ClampedArray(d.px), S, S), d.x, d.y);
+  }
+};
+var n = 0, img = new ImageData(S, S), w = new Uint32Array(img.data.buffer);
+function frame() {
+  n++;
+  for (var i = 0; i < w.length; i++) w[i] = 0xff000000 | (n * 2654435761 + i * 40503);
+  x.putImageData(img, Math.round(((n * 46) %% 1000) * k), Math.round(((n * 34) %% 700) * k));
+  x.putImageData(img, Math.round((1000 - (n * 46) %% 1000) * k), Math.round((700 - (n * 34) %% 700) * k));
+  if (n %% 30 === 0) postMessage(n);
+  if (MODE === 'wraf') requestAnimationFrame(frame);
+}
+""".replace("MODE", json.dumps(mode)) % (S, k, ", desynchronized: true" if opts.get("desynchronized") else "", fps)
+        body = """var oc = c.transferControlToOffscreen();
+var wk = new Worker(URL.createObjectURL(new Blob([%s], { type: 'text/javascript' })));
+wk.postMessage({ canvas: oc }, [oc]);
+var batch = [];
+function put(px, py) {
+  var b = new Uint32Array(w.length); b.set(w);
+  batch.push({ px: b.buffer, x: px, y: py });
+}
+function end() { wk.postMessage(batch, batch.map(function (o) { return o.px; })); batch = []; }
+""" % json.dumps(worker)
+        if mode != "wpost":
+            return head + body + "wk.onmessage = function (e) { n = e.data; };\n</script></body></html>\n"
+    elif mode in ("idle_raf", "idle_timer"):
+        # The floor of waking 60 times a second: nothing drawn, only counted.
+        if mode == "idle_raf":
+            tail = "function f() { n++; requestAnimationFrame(f); }\nrequestAnimationFrame(f);\n"
+        else:
+            tail = "setInterval(function () { n++; }, 1000 / %d);\n" % fps
+        return head + tail + "</script></body></html>\n"
+    elif mode in ("track", "capture"):
+        # The pictures as a video: a video element's frames go to the display from the media
+        # pipeline, not as frames of the page. track: each picture a VideoFrame of the whole
+        # backing written to a generated video track; capture: a canvas kept out of the page
+        # (display: none) drawn as usual, each picture taken by its stream's requestFrame.
+        head = head.replace('<canvas id="c"', '<video id="v" muted autoplay playsinline').replace(
+            '></canvas>', '></video><canvas id="c" width="%d" height="%d" style="display:none"></canvas>' % (W, H), 1)
+        body = """var v = document.getElementById('v');
+var x = c.getContext('2d', { alpha: false });
+"""
+        if mode == "track":
+            body += """var gen = new MediaStreamTrackGenerator({ kind: 'video' }), out = gen.writable.getWriter();
+v.srcObject = new MediaStream([gen]);
+var all = new Uint32Array(%d * %d).fill(0xff000000);
+function put(px, py) {
+  for (var r = 0; r < %d; r++) all.set(w.subarray(r * %d, (r + 1) * %d), (py + r) * %d + px);
+}
+function end() {
+  out.write(new VideoFrame(all, { format: 'RGBX', codedWidth: %d, codedHeight: %d, timestamp: n * 16667 }));
+}
+""" % (W, H, S, S, S, W, W, H)
+        else:
+            body += """var st = c.captureStream(0), tr = st.getVideoTracks()[0];
+v.srcObject = st;
+function put(px, py) { x.putImageData(img, px, py); }
+function end() { tr.requestFrame(); }
+"""
     else:
         body = "var x = c.getContext('2d', %s);\n" % ("{ alpha: false%s }" % (", desynchronized: true" if opts.get("desynchronized") else ""))
         if mode == "hidden":
@@ -110,6 +191,15 @@ V = [
   ("tiny640d", page(640, 480, 8, D, css="image-rendering:pixelated")),
   ("tiny1280d", page(1280, 960, 8, D)),
   ("put640d_wc", page(640, 480, 124, D, css="image-rendering:pixelated;will-change:transform")),
+  ("wpost640d", page(640, 480, 124, D, mode="wpost", css="image-rendering:pixelated")),
+  ("wpost640", page(640, 480, 124, {}, mode="wpost", css="image-rendering:pixelated")),
+  ("wraf640d", page(640, 480, 124, D, mode="wraf", css="image-rendering:pixelated")),
+  ("wtimer640d", page(640, 480, 124, D, mode="wtimer", css="image-rendering:pixelated")),
+  ("wtimer8x8d", page(8, 8, 2, D, mode="wtimer", css="image-rendering:pixelated")),
+  ("idle_raf", page(640, 480, 124, D, mode="idle_raf", css="image-rendering:pixelated")),
+  ("idle_timer", page(640, 480, 124, D, mode="idle_timer", css="image-rendering:pixelated")),
+  ("track640", page(640, 480, 124, {}, mode="track", css="image-rendering:pixelated")),
+  ("capture640", page(640, 480, 124, {}, mode="capture", css="image-rendering:pixelated")),
   ("gl640", page(640, 480, 124, {}, mode="gl", css="image-rendering:pixelated")),
   ("empty", "<!doctype html><html><body style='background:#000'><script>window.quimbaro = { running: function () { return true; } };document.body.dataset.state = 'running';</script></body></html>"),
 ]
@@ -119,6 +209,7 @@ if only:
 rounds = int(os.environ.get("ROUNDS", "3"))
 secs = float(os.environ.get("SECS", "6"))
 work = tempfile.mkdtemp(prefix="quimbaro-canvasbench-")
+print("pages in %s" % work, flush=True)
 for name, html in V:
     os.makedirs(os.path.join(work, name))
     with open(os.path.join(work, name, "index.html"), "w") as f:

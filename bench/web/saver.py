@@ -38,9 +38,17 @@ def main():
     tiny = (BARE_SQUARES_OWN.replace('width="640" height="480"', 'width="8" height="8"')
             .replace("124, 124", "2, 2").replace("% 500", "% 6").replace("% 350", "% 6")
             .replace("500 -", "6 -").replace("350 -", "6 -"))
+    # The floors of 60 a second with no picture at all: a requestAnimationFrame loop that
+    # draws nothing (the browser's frames alone), and a timer that does nothing (the wakes).
+    idle = ("<!doctype html><html><body style='background:#000'><script>"
+            "window.quimbaro = { running: function () { return true; } };"
+            "document.body.dataset.state = 'running'; %s</script></body></html>")
     for name, page in (("bare_squares_1280", BARE_SQUARES.replace("FPS", "60")),
                        ("bare_squares_640_sharp", BARE_SQUARES_OWN.replace("FPS", "60")),
-                       ("bare_8x8_canvas", tiny.replace("FPS", "60"))):
+                       ("bare_8x8_canvas", tiny.replace("FPS", "60")),
+                       ("bare_frames_nothing_drawn", idle % (
+                           "(function f() { requestAnimationFrame(f); })();")),
+                       ("bare_timer_60_a_second", idle % "setInterval(function () {}, 1000 / 60);")):
         folder = os.path.join(work, name)
         os.makedirs(folder)
         with open(os.path.join(folder, "index.html"), "w") as f:

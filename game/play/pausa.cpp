@@ -105,6 +105,13 @@ void PAUSA(Juego& g) {
     pc.WRITELN("*** PAUSADO ***");
     // The key that ends the pause is left waiting: it is the next tick's key.
     for (;;) {
+        // Until the turn that starts the screensaver, a turn only counts and polls: those
+        // turns are made together, to the first that finds a key.
+        if (g.SALV < kTurnos - 1) {
+            g.SALV += pc.poll_turns(kTurnos - 1 - g.SALV);
+            if (pc.key_waiting()) break;
+            continue;
+        }
         if (g.SALV < kTurnos) ++g.SALV;
         if (g.SALV > kTurnos - 1) PROTECTOR(g);
         if (pc.KEYPRESSED()) break;

@@ -1,5 +1,6 @@
 // The external utility, the title screen and the instructions.
 #include <array>
+#include <limits>
 #include <string_view>
 
 #include "game/shell/arranque.hpp"
@@ -77,8 +78,8 @@ void TITULO(Juego& g) {
     pc.TEXTCOLOR(20); // red, blinking
     pc.WRITELN("Presione cualquier tecla para continuar");
     // The key is left waiting: it is the colour choice's first key.
-    while (!pc.KEYPRESSED()) {
-    }
+    do pc.poll_turns(std::numeric_limits<int>::max());
+    while (!pc.key_waiting());
 }
 
 void INSTRUCCIONES(Juego& g) {

@@ -1,4 +1,6 @@
 // The keyboard buffer: sixteen key codes, an extended key read as 0 and then its scan code.
+#include <algorithm>
+
 #include "platform/pc.hpp"
 
 namespace plat {
@@ -25,6 +27,28 @@ uint8_t Pc::READKEY_RAW() {
         return 0;
     }
     return static_cast<uint8_t>(k);
+}
+
+int Pc::poll_turns(int n) {
+    const uint64_t cost = cost_ns[static_cast<int>(Call::KeyPressed)];
+    int done = 0;
+    while (done < n) {
+        if (cost > 0 && !key_waiting()) {
+            // Only on_time and on_wait bring keys; polls charged below both of their moments
+            // call neither, so they all find the buffer as it is now.
+            uint64_t next_call = std::min(next_sync_ns, fe->poll_due_ns);
+            if (next_call > now_ns) {
+                uint64_t quiet = std::min<uint64_t>((next_call - now_ns - 1) / cost,
+                                                    static_cast<uint64_t>(n - done));
+                now_ns += quiet * cost;
+                done += static_cast<int>(quiet);
+                if (done == n) break;
+            }
+        }
+        ++done;
+        if (KEYPRESSED()) break;
+    }
+    return done;
 }
 
 uint8_t Pc::READKEY() {

@@ -29,10 +29,7 @@ RowSpans changed_cells(const TextFrame& was, const TextFrame& now) {
     int rows = std::clamp(now.rows, 0, kMaxRows);
     auto mark = [&](int row, int col) {
         CellSpan& s = spans[static_cast<std::size_t>(row)];
-        if (s.c1 == s.c0)
-            s = {col, col + 1};
-        else
-            s = {std::min(s.c0, col), std::max(s.c1, col + 1)};
+        s = widen(s, {col, col + 1});
     };
     bool blink = was.blink_on != now.blink_on;
     for (int r = 1; r <= rows; ++r) {

@@ -2,6 +2,7 @@
 // draws and sends only those: a cursor's blink is one cell, a text blink its blinking cells.
 // Pure, tested without a display.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct CellSpan {
 };
 using RowSpans = std::array<CellSpan, kMaxRows + 1>;
 RowSpans changed_cells(const TextFrame& was, const TextFrame& now);
+// The span covering both (an empty one adds nothing).
+inline CellSpan widen(CellSpan a, CellSpan b) {
+    if (b.c1 <= b.c0) return a;
+    if (a.c1 <= a.c0) return b;
+    return {std::min(a.c0, b.c0), std::max(a.c1, b.c1)};
+}
 
 // The spans of rows 1..rows as rectangles of cells: a row's span together with the rows below
 // it that have the same one (a column of blinking text is one rectangle). Rows [r0, r1),

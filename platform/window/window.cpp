@@ -717,12 +717,7 @@ bool WindowFrontend::present_changed_cells(Pc& pc, Look look) {
             seen.blink_on = (k & 2) != 0;
             seen.cursor = shown_cursor_ && (k & 1) != 0;
             const win::RowSpans more = win::changed_cells(seen, now);
-            for (std::size_t r = 1; r < spans.size(); ++r) {
-                win::CellSpan& a = spans[r];
-                const win::CellSpan& m = more[r];
-                if (m.c1 <= m.c0) continue;
-                a = a.c1 <= a.c0 ? m : win::CellSpan{std::min(a.c0, m.c0), std::max(a.c1, m.c1)};
-            }
+            for (std::size_t r = 1; r < spans.size(); ++r) spans[r] = win::widen(spans[r], more[r]);
         }
     }
     SDL_Surface* from = scaled_surface();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "stage/tests/dibujo.hpp"
 
 using namespace stage;
 using namespace stage::prueba;
+using plat::operator""_cp;
 
 namespace {
 
@@ -18,6 +21,7 @@ struct CasoFormato {
     int linea;
     int columna;
     const char* dice;
+    std::string_view dice_es; // the same note in the editor's words
 };
 
 std::string cambiar(std::string s, std::size_t at, std::size_t n, const std::string& por) {
@@ -33,20 +37,28 @@ std::vector<CasoFormato> casos_formato() {
     std::map<int, std::string> borde = llano();
     borde[12] = std::string(79, ' ') + "~";
     return {
-        {"short row", cambiar(bien, inicio_de_linea(4), 1, ""), true, 4, 80, "79 cells"},
-        {"long row", cambiar(bien, inicio_de_linea(6), 0, "1"), true, 6, 81, "81 cells"},
+        {"short row", cambiar(bien, inicio_de_linea(4), 1, ""), true, 4, 80, "79 cells",
+         "79 celdas"},
+        {"long row", cambiar(bien, inicio_de_linea(6), 0, "1"), true, 6, 81, "81 cells",
+         "81 celdas"},
         {"letter in a row", cambiar(bien, inicio_de_linea(7) + 9, 1, "x"), true, 7, 10,
-         "'x' is no cell"},
+         "'x' is no cell", "'x' no es una celda"},
         {"zero inside a row", cambiar(bien, inicio_de_linea(8) + 2, 1, "0"), true, 8, 3,
-         "'0' inside a row"},
-        {"lone CR", cambiar(bien, inicio_de_linea(9) + 81, 1, ""), true, 9, 81, "lone CR"},
-        {"25 lines", bien + bien.substr(0, 164), true, 25, 0, "more than 24 lines"},
-        {"no start", cambiar(bien, inicio_de_linea(22) + 2, 1, "1"), true, 0, 0, "no start"},
-        {"51 cannons", etapa(muchos), true, 5, 52, "51 cannons"},
-        {"two starts", etapa(dos), false, 10, 6, "2 starts"},
-        {"water in column 80", etapa(borde), false, 12, 80, "column 80 holds water"},
-        {"bytes after Ctrl-Z", bien + "\x1a" + "junk", false, 24, 1, "4 bytes after a Ctrl-Z"},
-        {"empty line at the end", bien + "\r\n", false, 24, 1, "empty line after the last row"},
+         "'0' inside a row", "'0' dentro de una fila"},
+        {"lone CR", cambiar(bien, inicio_de_linea(9) + 81, 1, ""), true, 9, 81, "lone CR",
+         "CR solo"},
+        {"25 lines", bien + bien.substr(0, 164), true, 25, 0, "more than 24 lines",
+         "más de 24 líneas"_cp},
+        {"no start", cambiar(bien, inicio_de_linea(22) + 2, 1, "1"), true, 0, 0, "no start",
+         "falta el inicio"},
+        {"51 cannons", etapa(muchos), true, 5, 52, "51 cannons", "51 cañones"_cp},
+        {"two starts", etapa(dos), false, 10, 6, "2 starts", "2 inicios"},
+        {"water in column 80", etapa(borde), false, 12, 80, "column 80 holds water",
+         "la columna 80 tiene agua"},
+        {"bytes after Ctrl-Z", bien + "\x1a" + "junk", false, 24, 1, "4 bytes after a Ctrl-Z",
+         "4 bytes tras un Ctrl-Z"},
+        {"empty line at the end", bien + "\r\n", false, 24, 1, "empty line after the last row",
+         "línea vacía tras la última fila"_cp},
     };
 }
 
@@ -80,8 +92,10 @@ TEST(RevisarFormato, ReportsEachProblemWhereItIs) {
         EXPECT_EQ(n->error, c.error);
         EXPECT_EQ(n->linea, c.linea);
         EXPECT_EQ(n->columna, c.columna);
+        EXPECT_NE(n->texto_es.find(c.dice_es), std::string::npos) << n->texto_es;
         // Only what is wrong is reported as an error.
         for (const auto& m : notas) {
+            EXPECT_FALSE(m.texto_es.empty()) << m.texto;
             if (&m != n) {
                 EXPECT_FALSE(m.error && !c.error) << m.texto;
             }

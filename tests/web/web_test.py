@@ -936,17 +936,22 @@ def case_stage(site, work):
             var a = li && li.querySelector('a.play-stage');
             return a ? a.textContent + '|' + a.getAttribute('href') : null; })()""")
         assert href and href.startswith("Jugar esta etapa|"), href
-        b.open(site.url(href.split("|", 1)[1] + "&colores=nlpa&seed=4"))
-        wait_for("the stage at once", lambda: figure_column(b) == 76, 30)
-        assert canvas_size(b) == (640, 400), "no stage screen: %r" % (canvas_size(b),)
-        assert b.eval("window.quimbaro.attr(76, 22)") == 0x0E, "figure not yellow on black"
-
         r = run_desktop(os.environ["QUIMBARO_BIN"], folder, "wait:100 snap\n", "--stage",
                         "etapa9.pas", "--colors", "nlpa")
         assert r.returncode == 3, r.stderr
         with open(os.path.join(folder, "out.txt"), encoding="utf-8") as f:
             desktop = [l for l in f.read().split("\n")[1:26]]
-        assert b.text().split("\n")[:25] == desktop, "the page shows another stage"
+        b.open(site.url(href.split("|", 1)[1] + "&colores=nlpa&seed=4"))
+        # The figure is drawn with its row, before the rows below it: the whole screen is
+        # what is waited for.
+        wait_for("the stage at once", lambda: figure_column(b) == 76, 30)
+        try:
+            wait_for("the stage as the desktop shows it",
+                     lambda: b.text().split("\n")[:25] == desktop, 10)
+        except Timeout:
+            raise AssertionError("the page shows another stage:\n%s" % b.text())
+        assert canvas_size(b) == (640, 400), "no stage screen: %r" % (canvas_size(b),)
+        assert b.eval("window.quimbaro.attr(76, 22)") == 0x0E, "figure not yellow on black"
 
         b.keys("6 6 6 6")
         wait_for("the end line", lambda: b.eval("document.body.dataset.state") == "ended")

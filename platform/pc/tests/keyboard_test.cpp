@@ -1,6 +1,8 @@
 // The keyboard buffer.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,5 +72,73 @@ TEST(PcPollDue, OnWaitFromTheMomentItAsks) {
         EXPECT_EQ(fe.calls[0].second, Wait::Delay);
         EXPECT_EQ(fe.calls[1].second, Wait::ReadKey);
         EXPECT_EQ(fe.calls[2].second, Wait::KeyPoll);
+    }
+}
+
+// poll_turns(n) is n KEYPRESSED calls cut short at the first key: the same count, the same
+// emulated time, and the front-end called at the same moments, however its clock checks,
+// its poll moments and the key fall.
+TEST(PcPollTurns, SameAsPollingOneByOne) {
+    struct Clocked : Frontend {
+        uint64_t sync_every, due_every, key_at;
+        bool in_wait; // the key comes at a poll's on_wait (else at a clock check)
+        std::vector<std::pair<char, uint64_t>> calls;
+        Clocked(uint64_t s, uint64_t d, uint64_t k, bool w)
+            : sync_every(s), due_every(d), key_at(k), in_wait(w) {}
+        void give(Pc& pc) {
+            if (pc.now_ns >= key_at && !pc.key_waiting()) pc.push_key('k');
+        }
+        void on_time(Pc& pc) override {
+            calls.push_back({'t', pc.now_ns});
+            pc.next_sync_ns = pc.now_ns + sync_every;
+            if (!in_wait) give(pc);
+        }
+        void on_wait(Pc& pc, Wait) override {
+            calls.push_back({'w', pc.now_ns});
+            poll_due_ns = due_every == UINT64_MAX ? key_at : pc.now_ns + due_every;
+            if (in_wait) give(pc);
+        }
+        void need_key(Pc& pc) override { pc.push_key('x'); }
+    };
+    const uint64_t poll = kCallCostNs[static_cast<int>(Call::KeyPressed)];
+    const uint64_t never = UINT64_MAX;
+    struct Case {
+        uint64_t sync_every, due_every, key_at;
+        bool in_wait;
+        int n;
+        uint64_t start; // emulated time at the first poll
+    };
+    for (Case c : {
+             Case{1000000, never, 7300000, false, 1 << 30, 0}, // keys at clock checks
+             Case{never, never, 5000000, true, 1 << 30, 3},    // asked for at the key's moment
+             Case{never, never, 5 * poll, true, 1 << 30, 0},   // the key on a poll's moment
+             Case{1000000, 0, 2000000, true, 1 << 30, 0},      // every poll reaches on_wait
+             Case{333333, 7 * poll, 3100000, true, 1 << 30, 1},
+             Case{1000000, never, 50000000, false, 1000, 0}, // n runs out first
+             Case{never, never, 0, true, 1 << 30, 0},        // a key waiting already
+             Case{2 * poll, never, 90 * poll + 1, false, 1 << 30, 0},
+         }) {
+        auto run = [&](bool together) {
+            auto fe = std::make_unique<Clocked>(c.sync_every, c.due_every, c.key_at, c.in_wait);
+            Pc pc;
+            pc.fe = fe.get();
+            pc.now_ns = c.start;
+            pc.next_sync_ns = c.sync_every == never ? never : c.start + c.sync_every;
+            fe->poll_due_ns = c.due_every == never ? c.key_at : c.start;
+            if (c.key_at == 0) pc.push_key('k');
+            int made = 0;
+            if (together) {
+                made = pc.poll_turns(c.n);
+            } else {
+                while (made < c.n) {
+                    ++made;
+                    if (pc.KEYPRESSED()) break;
+                }
+            }
+            return std::make_tuple(made, pc.now_ns, pc.key_waiting(), fe->calls);
+        };
+        auto one_by_one = run(false), together = run(true);
+        EXPECT_EQ(together, one_by_one) << c.key_at << " " << c.n;
+        EXPECT_GT(std::get<0>(one_by_one), 0);
     }
 }

@@ -11,9 +11,11 @@ using plat::Cell;
 using plat::kCols;
 using plat::win::blocks;
 using plat::win::CellBlock;
+using plat::win::CellSpan;
 using plat::win::changed_cells;
 using plat::win::RowSpans;
 using plat::win::TextFrame;
+using plat::win::widen;
 
 constexpr int kRows = 25;
 using Screen = std::array<Cell, kCols * kRows>;
@@ -91,4 +93,19 @@ TEST(WindowCells, EqualSpansOfAdjacentRowsMakeOneRectangle) {
     EXPECT_EQ(blocks(spans, 8),
               (std::vector<CellBlock>{{1, 2, 0, 80}, {3, 6, 2, 5}, {6, 7, 2, 6}, {8, 9, 7, 8}}));
     EXPECT_TRUE(blocks(RowSpans{}, 50).empty());
+}
+
+// Widening joins two spans into the one over both; an empty span (c1 <= c0, wherever it lies)
+// adds nothing, so the window's phases can be merged into what it draws.
+TEST(WindowCells, WideningCoversBothSpansAndIgnoresEmptyOnes) {
+    struct Case {
+        CellSpan a, b, want;
+    };
+    for (Case c : {Case{{3, 5}, {10, 12}, {3, 12}}, Case{{10, 12}, {3, 5}, {3, 12}},
+                   Case{{0, 0}, {7, 9}, {7, 9}}, Case{{7, 9}, {40, 40}, {7, 9}},
+                   Case{{2, 20}, {4, 6}, {2, 20}}, Case{{5, 5}, {1, 1}, {5, 5}}}) {
+        CellSpan got = widen(c.a, c.b);
+        EXPECT_EQ(got.c0, c.want.c0) << c.a.c0 << "-" << c.a.c1 << " " << c.b.c0 << "-" << c.b.c1;
+        EXPECT_EQ(got.c1, c.want.c1) << c.a.c0 << "-" << c.a.c1 << " " << c.b.c0 << "-" << c.b.c1;
+    }
 }

@@ -107,6 +107,10 @@ constexpr std::size_t kMaxRecordBytes = 8 << 20; // the largest key script the r
 PaceConfig web_pace() {
     PaceConfig c;
     c.slice_ns = 20 * kMs;
+    // The title, the pause before its screensaver and the quiet editor only poll up to a
+    // known moment: a wake of the page costs a fifth of a millisecond and more, so they sleep
+    // up to 2 s (a key still wakes the page at once, the screensaver starts on its moment).
+    c.quiet_sleep_ns = 2000 * kMs;
     // The screensaver shows a picture a display frame, as in the window: fewer would make its
     // squares jump (at 20 a second, some 23 pixels a picture), though each picture costs the
     // browser about 2 ms of the page's time and as much again in its compositor.

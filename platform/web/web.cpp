@@ -108,9 +108,9 @@ PaceConfig web_pace() {
     PaceConfig c;
     c.slice_ns = 20 * kMs;
     // The title, the pause before its screensaver and the quiet editor only poll up to a
-    // known moment: a wake of the page costs a fifth of a millisecond and more, so they sleep
-    // up to 2 s (a key still wakes the page at once, the screensaver starts on its moment).
-    c.quiet_sleep_ns = 2000 * kMs;
+    // known moment and could sleep longer, but in this browser sleeps of 2 s cost the renderer
+    // more, not less: the program's code kept being compiled anew in the background (0.1 % of
+    // a core) while the wakes saved 0.03 %. They keep the bound of other polling loops.
     // The screensaver shows a picture a display frame, as in the window: fewer would make its
     // squares jump (at 20 a second, some 23 pixels a picture), though each picture costs the
     // browser about 2 ms of the page's time and as much again in its compositor.

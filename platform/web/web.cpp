@@ -31,9 +31,9 @@
 // the page's repeating blink timer is sure to come (q.ticks), and the page sets one should it
 // stop. A wait on the pixel screen (frame) ends at the first moment a quarter into a display
 // frame at or after its time, so that each frame gets one picture; a timer that ends at the
-// time itself drifts across the frames. The program resumes in the task
-// that ends the wait, with no promise between: each wake costs the page a few of them
-// otherwise (an import of its own, listed in ASYNCIFY_IMPORTS).
+// time itself drifts across the frames. The program resumes in the task that ends the wait,
+// with no promise between: each wake costs the page a few of them otherwise (an import of its
+// own, listed in ASYNCIFY_IMPORTS).
 EM_JS(void, qb_wait, (double ms, double tick_ms, int frame), {
     Asyncify.handleSleep(function(wakeUp) {
         var q = Module.qb;
@@ -57,22 +57,28 @@ EM_JS(void, qb_wait, (double ms, double tick_ms, int frame), {
             ch.port1.onmessage = done;
             ch.port2.postMessage(0);
         } else if (frame && ms > 0) {
-            // The display's frames, from two in a row once a second: a frame of the page
-            // costs it about a millisecond, as much as a picture, so the pictures are not drawn
-            // in frames of their own but by a timer at a steady moment of each. Two frames'
-            // times are a tenth of a millisecond apart from the period, which would drift the
-            // timer across the frames in a second: the period is counted from the first.
+            // The display's frames, from two in a row now and then: a frame of the page costs
+            // it about a millisecond, as much as a picture, so the pictures are not drawn in
+            // frames of their own but by a timer at a steady moment of each. The time between
+            // two frames is up to a tenth of a millisecond off the period, which would drift the
+            // timer across the frames in a second: the period is counted from the first pair,
+            // more finely at each, so they come after 1, 2 and then every 4 seconds.
             var now = performance.now(), f = q.frames;
-            if (!f) f = q.frames = { first: 0, start: 0, period: 0, asked: -1e9 };
-            if (now - f.asked >= 1000) {
+            if (!f) f = q.frames = { first: 0, start: 0, period: 0, asked: -1e9, every: 0, asking: false };
+            // A hidden page has no frames: none is asked for, nor piled up, until it shows.
+            if (!f.asking && !document.hidden && now - f.asked >= f.every) {
                 f.asked = now;
+                f.every = Math.min(Math.max(2 * f.every, 1000), 4000);
+                f.asking = true;
                 requestAnimationFrame(function(t0) {
                     requestAnimationFrame(function(t1) {
+                        f.asking = false;
                         var p = t1 - t0, n = f.period ? Math.round((t1 - f.first) / f.period) : 0;
                         if (n > 0 && Math.abs((t1 - f.first) / n - p) < 1) {
                             p = (t1 - f.first) / n;
                         } else {
                             f.first = t0; // the first pair, or the display changed
+                            f.every = 1000;
                         }
                         f.period = p >= 4 && p <= 50 ? p : 0;
                         f.start = f.period ? t1 : 0;

@@ -399,8 +399,10 @@ void WebFrontend::show_cursor(const Pc& pc) {
 
 // The runs of blinking cells whose off phase changes a pixel (a blinking blank, or a glyph in
 // its background's colour, looks the same in both), sent to the page when they change. A run
-// is of one background and takes in the blanks around its cells, which look the same under
-// it, so that its edges fall where the picture is background on both sides.
+// is of one background and takes in the blanks between its cells, which look the same under
+// it, and one blank beyond each end, so that its edges fall where the picture is background
+// on both sides. No more: each phase costs the browser a copy of the whole layer, and the
+// title's line would otherwise take the row's forty blanks after it.
 void WebFrontend::show_blink(const Pc& pc) {
     blink_runs_.clear();
     const int rows = std::clamp(pc.rows, 1, kMaxRows);
@@ -415,15 +417,19 @@ void WebFrontend::show_blink(const Pc& pc) {
         for (int y = 1; y <= rows; ++y)
             for (int x = 1; x <= kCols;) {
                 const Cell& first = pc.cell(x, y);
-                int x0 = x, end = x;
-                bool any = false;
+                int x0 = x, end = x, lo = 0, hi = 0; // the first and last blinking cells
                 while (end <= kCols && bg(pc.cell(end, y)) == bg(first) &&
                        (blank(pc.cell(end, y)) || blinks(pc.cell(end, y)))) {
-                    any = any || blinks(pc.cell(end, y));
+                    if (blinks(pc.cell(end, y))) {
+                        if (!lo) lo = end;
+                        hi = end;
+                    }
                     ++end;
                 }
                 x = std::max(end, x + 1);
-                if (!any) continue;
+                if (!lo) continue;
+                x0 = std::max(x0, lo - 1);
+                end = std::min(end, hi + 2);
                 const Rgb& c = kVgaPalette[bg(first)];
                 blink_runs_.insert(blink_runs_.end(), {(x0 - 1) * cw, (y - 1) * ch, (end - x0) * cw,
                                                        ch, c.r << 16 | c.g << 8 | c.b});

@@ -440,6 +440,11 @@ def case_blink(site, work):
         for x, y, a, c in cells:
             if (x, y) in covered and (x, y) not in blinking:
                 assert c == " ", "the layer hides a cell that does not blink: %r" % ((x, y, a, c),)
+        # Each phase copies the whole layer: a run ends at most one blank beyond its text.
+        for x, y, w, h, rgb in runs:
+            first, last, row = x // 8 + 1, (x + w) // 8, y // 16 + 1
+            assert (first, row) in blinking or (first + 1, row) in blinking, runs
+            assert (last, row) in blinking or (last - 1, row) in blinking, runs
 
         # The canvas holds the on phase: the blinking cells' glyphs in their colour.
         canvas = b.canvas()

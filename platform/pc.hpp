@@ -196,6 +196,9 @@ struct Pc {
     // the polls between two front-end calls (which cannot bring a key) cost one addition
     // together: a loop that only polls catches up on real time in microseconds.
     int poll_turns(int n);
+    // While poll_turns runs, the emulated moment its last poll ends (0: none): before it
+    // nothing but a key can change, so a front-end may sleep until then.
+    uint64_t poll_end_ns = 0;
     uint8_t READKEY();
     bool push_key(uint16_t key); // false when the buffer is full
     uint8_t READKEY_RAW();       // takes a character without cost or wait (0 when none)

@@ -31,6 +31,11 @@ uint8_t Pc::READKEY_RAW() {
 
 int Pc::poll_turns(int n) {
     const uint64_t cost = cost_ns[static_cast<int>(Call::KeyPressed)];
+    struct End {
+        uint64_t& at;
+        ~End() { at = 0; }
+    } end{poll_end_ns};
+    poll_end_ns = cost > 0 && n > 0 ? now_ns + static_cast<uint64_t>(n) * cost : 0;
     int done = 0;
     while (done < n) {
         if (cost > 0 && !key_waiting()) {

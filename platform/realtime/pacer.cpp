@@ -221,10 +221,11 @@ void PacedFrontend::on_time(Pc& pc) {
     if (target > real + cfg_.check_ns) {
         // Ahead of real time: a DELAY or a slow call. A long wait shows the screen first; a
         // short one only at the frame rate, so that a tick seldom shows half drawn.
+        granted_ns_ = 0;
         refresh(pc, target - real <= cfg_.frame_ns);
         sleep_until(pc, target);
     } else {
-        if (real > target + cfg_.max_sleep_ns + cfg_.max_lag_ns)
+        if (real > target + std::max(cfg_.max_sleep_ns, granted_ns_) + cfg_.max_lag_ns)
             rebase(); // a stall (a slow machine, a stopped process): go on from here
         // Behind and not polling: a program slower than real time (a loaded machine) would
         // never reach a wait, so its frames are shown and its keys read at the frame rate.
@@ -304,6 +305,7 @@ void PacedFrontend::poll_check(Pc& pc) {
         }
         return;
     }
+    granted_ns_ = 0; // in step: a lag from here on is a stall again
     bool pending = d.any();
     if (pending && (key_fresh_ || d.all || real >= next_frame_)) {
         do_present(pc, d, look);
@@ -315,8 +317,11 @@ void PacedFrontend::poll_check(Pc& pc) {
     if (period_ && !changed_round_ && pc.now_ns >= last_change_ + period_ + kPredictMarginNs)
         period_ = 0; // the rhythm broke
     if (key_fresh_ || changed_round_) idle_ns_ = cfg_.slice_ns;
-    uint64_t sleep = idle_ns_;
-    idle_ns_ = std::min(idle_ns_ * 2, cfg_.max_sleep_ns);
+    // A loop that only polls up to a known moment may sleep longer, never past that moment.
+    const bool quiet = pc.poll_end_ns > pc.now_ns;
+    uint64_t sleep = quiet ? idle_ns_ : std::min(idle_ns_, cfg_.max_sleep_ns);
+    idle_ns_ = std::min(idle_ns_ * 2, quiet ? std::max(cfg_.max_sleep_ns, cfg_.quiet_sleep_ns)
+                                            : cfg_.max_sleep_ns);
     if (period_) {
         uint64_t next = last_change_ + period_ + kPredictMarginNs;
         while (to_real(next) <= real) next += period_;
@@ -326,6 +331,7 @@ void PacedFrontend::poll_check(Pc& pc) {
         sleep = key_fresh_ ? std::min(sleep, until) : std::min(until, cfg_.max_sleep_ns);
     }
     uint64_t deadline = std::min(real + sleep, next_phase_ns(pc));
+    if (quiet) deadline = std::min(deadline, to_real(pc.poll_end_ns));
     if (pending) deadline = std::min(deadline, next_frame_); // shown at the next frame
     key_fresh_ = false;
     changed_round_ = false;
@@ -334,6 +340,7 @@ void PacedFrontend::poll_check(Pc& pc) {
     if (deadline <= real) return;
     if (!pending && !period_ && held_.empty())
         deadline = std::clamp(idle_wake_ns(real, deadline), real + 1, deadline);
+    granted_ns_ = deadline - real;
     wait(pc, deadline);
     last_wait_ = real_ns();
 }

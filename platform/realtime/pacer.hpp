@@ -25,7 +25,11 @@ inline constexpr uint64_t kForever = UINT64_MAX;
 struct PaceConfig {
     uint64_t slice_ns = 10'000'000; // the sleep of a polling loop while its screen changes
     uint64_t max_sleep_ns =
-        250'000'000;                  // the longest sleep of a polling loop that shows nothing new
+        250'000'000; // the longest sleep of a polling loop that shows nothing new
+    // The longest sleep of a loop that only polls up to a known moment (Pc::poll_turns), which
+    // nothing but a key, waking the loop anyway, can change before that moment; at least
+    // max_sleep_ns.
+    uint64_t quiet_sleep_ns = 250'000'000;
     uint64_t check_ns = 1'000'000;    // emulated time between looks at the screen
     uint64_t frame_ns = 16'666'667;   // at most 60 pictures a second; a key's effect at once
     uint64_t max_lag_ns = 60'000'000; // behind by more than this beyond a sleep: a stall
@@ -123,6 +127,7 @@ class PacedFrontend : public Frontend {
     bool key_unseen_ = false;    // a key went in at this very poll: the program has not acted yet
     bool redraw_ = true;         // the host lost its picture (and before the first)
     uint64_t idle_ns_ = 0;       // the next sleep of a polling loop that shows nothing new
+    uint64_t granted_ns_ = 0;    // the length of the polling loop's last sleep
     uint64_t last_change_ = 0;   // emulated time of the last change found
     bool any_change_ = false;    // last_change_ holds one
     bool changed_round_ = false; // a change was found since the program was last in step

@@ -14,6 +14,10 @@ inline PaceConfig page_pace() {
     // unwound and rewound: about half a millisecond of the renderer's time), so a polling loop
     // whose screen changes sleeps twice as long as in the terminal; keys wake the page at once.
     c.slice_ns = 20 * kMs;
+    // The title, the pause before its screensaver and the quiet editor only poll up to a
+    // known moment: a wake of the page costs a fifth of a millisecond and more, so they sleep
+    // up to 2 s (a key still wakes the page at once, the screensaver starts on its moment).
+    c.quiet_sleep_ns = 2000 * kMs;
     // The screensaver shows a picture a display frame, as in the window: fewer would make its
     // squares jump (at 20 a second, some 23 pixels a picture), though each picture costs the
     // browser about 2 ms of the page's time and as much again in its compositor. On the pixel

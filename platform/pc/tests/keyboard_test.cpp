@@ -83,6 +83,7 @@ TEST(PcPollTurns, SameAsPollingOneByOne) {
         uint64_t sync_every, due_every, key_at;
         bool in_wait; // the key comes at a poll's on_wait (else at a clock check)
         std::vector<std::pair<char, uint64_t>> calls;
+        std::vector<uint64_t> ends; // Pc::poll_end_ns at each call
         Clocked(uint64_t s, uint64_t d, uint64_t k, bool w)
             : sync_every(s), due_every(d), key_at(k), in_wait(w) {}
         void give(Pc& pc) {
@@ -90,11 +91,13 @@ TEST(PcPollTurns, SameAsPollingOneByOne) {
         }
         void on_time(Pc& pc) override {
             calls.push_back({'t', pc.now_ns});
+            ends.push_back(pc.poll_end_ns);
             pc.next_sync_ns = pc.now_ns + sync_every;
             if (!in_wait) give(pc);
         }
         void on_wait(Pc& pc, Wait) override {
             calls.push_back({'w', pc.now_ns});
+            ends.push_back(pc.poll_end_ns);
             poll_due_ns = due_every == UINT64_MAX ? key_at : pc.now_ns + due_every;
             if (in_wait) give(pc);
         }
@@ -129,6 +132,10 @@ TEST(PcPollTurns, SameAsPollingOneByOne) {
             int made = 0;
             if (together) {
                 made = pc.poll_turns(c.n);
+                // While they run, the front-end knows the moment the polls end at the latest;
+                // once they return, there is none.
+                for (uint64_t e : fe->ends) EXPECT_EQ(e, c.start + c.n * poll) << c.key_at;
+                EXPECT_EQ(pc.poll_end_ns, 0u) << c.key_at;
             } else {
                 while (made < c.n) {
                     ++made;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/realtime/pacer.hpp"
@@ -166,6 +167,60 @@ TEST(Pacer, PollingLoopSleepsBoundedAndCatchesUp) {
     ASSERT_NE(x, r.fe.shown.end());
     EXPECT_GE(x->at, kStart + change_at);
     EXPECT_LE(x->at, kStart + change_at + c.max_sleep_ns + 2 * kMs);
+}
+
+// A loop that only polls up to a known moment (poll_turns: the pause before its screensaver)
+// sleeps past the bound of other polling loops, up to the quiet bound and never past that
+// moment, where what follows shows on time with the time slept kept; a key still ends it at
+// its arrival. A host that leaves the quiet bound at the other's sleeps no longer.
+TEST(Pacer, QuietPollsSleepUpToTheirEnd) {
+    struct Case {
+        uint64_t quiet_ns;
+        uint64_t key_at; // 0: none
+    };
+    for (const Case& k :
+         {Case{2000 * kMs, 0}, Case{2000 * kMs, kStart + 6'543 * kMs}, Case{250 * kMs, 0}}) {
+        PaceConfig c;
+        c.quiet_sleep_ns = k.quiet_ns;
+        Rig r(c);
+        if (k.key_at) r.fe.arrivals = {{k.key_at, 'k'}};
+        const int turns = static_cast<int>(
+            10'000 * kMs / r.pc.cost_ns[static_cast<int>(Call::KeyPressed)]); // 10 s
+        uint64_t start = 0, end = 0;
+        r.run([&](Pc& pc) {
+            pc.GOTOXY(1, 1);
+            pc.WRITE('a');
+            start = pc.now_ns;
+            pc.poll_turns(turns);
+            end = pc.now_ns;
+            pc.GOTOXY(1, 1);
+            pc.WRITE('X');
+            pc.READKEY();
+        });
+        const std::string what = std::to_string(k.quiet_ns) + " " + std::to_string(k.key_at);
+        EXPECT_EQ(r.fe.spins, 0) << what;
+        uint64_t longest = 0;
+        for (const auto& s : r.fe.slept)
+            if (s.deadline != kForever) longest = std::max(longest, s.deadline - s.at);
+        EXPECT_EQ(longest, k.quiet_ns) << what;
+        auto x = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
+                              [](const FakeHost::Shown& s) { return s.first == 'X'; });
+        ASSERT_NE(x, r.fe.shown.end()) << what;
+        if (k.key_at) {
+            ASSERT_EQ(r.fe.delivered_ms.size(), 1u) << what;
+            EXPECT_EQ(r.fe.delivered_ms[0], Rig::emul(k.key_at) / kMs) << what;
+            EXPECT_LE(x->at, k.key_at + kMs) << what;
+            continue;
+        }
+        // The polls' end is where real time has come, neither dropped as a stall nor late.
+        EXPECT_EQ(end - start,
+                  static_cast<uint64_t>(turns) * r.pc.cost_ns[static_cast<int>(Call::KeyPressed)])
+            << what;
+        EXPECT_GE(x->at, kStart + end) << what;
+        EXPECT_LE(x->at, kStart + end + 2 * kMs) << what;
+        // Ten seconds of such polls cost a few wakes a quiet bound.
+        EXPECT_LE(r.fe.slept.size(), 10'000 * kMs / k.quiet_ns + 12) << what;
+    }
 }
 
 // A host with a timer of its own gets the polling loop's idle wakes on its ticks, never later

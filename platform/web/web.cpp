@@ -17,6 +17,7 @@
 #include "platform/render/builtin_fonts.hpp"
 #include "platform/render/render.hpp"
 #include "platform/web/keymap.hpp"
+#include "platform/web/pace.hpp"
 
 // ---------------------------------------------------------------- the page's side
 // The page (page/page.js) provides Module.qb: the canvas and the stop request.
@@ -28,9 +29,12 @@
 // ends on a tick of the page's blink (tick_ms, its clock; 0: none) is ended by that tick's
 // own task, so that the blink and the program wake the page once; a timer backs it up unless
 // the page's repeating blink timer is sure to come (q.ticks), and the page sets one should it
-// stop. The program resumes in the task that ends the wait, with no promise between: each wake
-// costs the page a few of them otherwise (an import of its own, listed in ASYNCIFY_IMPORTS).
-EM_JS(void, qb_wait, (double ms, double tick_ms), {
+// stop. A wait on the pixel screen (frame) ends at the first moment a quarter into a display
+// frame at or after its time, so that each frame gets one picture; a timer that ends at the
+// time itself drifts across the frames. The program resumes in the task that ends the wait,
+// with no promise between: each wake costs the page a few of them otherwise (an import of its
+// own, listed in ASYNCIFY_IMPORTS).
+EM_JS(void, qb_wait, (double ms, double tick_ms, int frame), {
     Asyncify.handleSleep(function(wakeUp) {
         var q = Module.qb;
         var done = function() {
@@ -52,6 +56,38 @@ EM_JS(void, qb_wait, (double ms, double tick_ms), {
             var ch = new MessageChannel();
             ch.port1.onmessage = done;
             ch.port2.postMessage(0);
+        } else if (frame && ms > 0) {
+            // The display's frames, from two in a row now and then: a frame of the page costs
+            // it about a millisecond, as much as a picture, so the pictures are not drawn in
+            // frames of their own but by a timer at a steady moment of each. The time between
+            // two frames is up to a tenth of a millisecond off the period, which would drift the
+            // timer across the frames in a second: the period is counted from the first pair,
+            // more finely at each, so they come after 1, 2 and then every 4 seconds.
+            var now = performance.now(), f = q.frames;
+            if (!f) f = q.frames = { first: 0, start: 0, period: 0, asked: -1e9, every: 0, asking: false };
+            // A hidden page has no frames: none is asked for, nor piled up, until it shows.
+            if (!f.asking && !document.hidden && now - f.asked >= f.every) {
+                f.asked = now;
+                f.every = Math.min(Math.max(2 * f.every, 1000), 4000);
+                f.asking = true;
+                requestAnimationFrame(function(t0) {
+                    requestAnimationFrame(function(t1) {
+                        f.asking = false;
+                        var p = t1 - t0, n = f.period ? Math.round((t1 - f.first) / f.period) : 0;
+                        if (n > 0 && Math.abs((t1 - f.first) / n - p) < 1) {
+                            p = (t1 - f.first) / n;
+                        } else {
+                            f.first = t0; // the first pair, or the display changed
+                            f.every = 1000;
+                        }
+                        f.period = p >= 4 && p <= 50 ? p : 0;
+                        f.start = f.period ? t1 : 0;
+                    });
+                });
+            }
+            var at = now + ms, aim = f.period / 4; // far from both ends of a frame
+            if (f.start) at = f.start + aim + Math.ceil((at - f.start - aim) / f.period) * f.period;
+            q.timer = setTimeout(done, Math.max(0, Math.ceil(at - now)));
         } else if (ms > 0 && !(q.tick && q.ticks && q.ticks(q.tick))) {
             q.timer = setTimeout(done, Math.ceil(ms) + (q.tick ? 4 : 0)); // never before the time
         }
@@ -97,32 +133,11 @@ namespace plat {
 
 namespace {
 
-constexpr uint64_t kMs = 1'000'000;
 constexpr std::size_t kMaxRecordBytes = 8 << 20; // the largest key script the reader takes
-
-// Each wake costs the page more than a process elsewhere (a timer, the program's stack unwound
-// and rewound: about half a millisecond of the renderer's time), so a polling loop whose
-// screen changes sleeps twice as long as in the terminal; keys wake the page at once. The
-// page blinks the cursor and the blinking text itself, so neither wakes the program.
-PaceConfig web_pace() {
-    PaceConfig c;
-    c.slice_ns = 20 * kMs;
-    // The title, the pause before its screensaver and the quiet editor only poll up to a
-    // known moment and could sleep longer, but in this browser sleeps of 2 s cost the renderer
-    // more, not less: the program's code kept being compiled anew in the background (0.1 % of
-    // a core) while the wakes saved 0.03 %. They keep the bound of other polling loops.
-    // The screensaver shows a picture a display frame, as in the window: fewer would make its
-    // squares jump (at 20 a second, some 23 pixels a picture), though each picture costs the
-    // browser about 2 ms of the page's time and as much again in its compositor.
-    c.max_lag_ns = 150 * kMs; // a hidden tab's timers run late without being a stall
-    c.blink = false;
-    c.cursor = false;
-    return c;
-}
 
 class WebFrontend final : public PacedFrontend {
   public:
-    WebFrontend() : PacedFrontend(web_pace()) {}
+    WebFrontend() : PacedFrontend(web::page_pace()) {}
     bool start(const Options& o, const ProgramInfo& info, Pc& pc, std::string& error);
 
     void run_program(Pc& pc, const std::string&, const std::vector<std::string>&) override {
@@ -251,14 +266,16 @@ uint64_t WebFrontend::idle_wake_ns(uint64_t now_ns, uint64_t deadline_ns) {
     return tick;
 }
 
-void WebFrontend::wait(Pc&, uint64_t deadline_ns) {
+void WebFrontend::wait(Pc& pc, uint64_t deadline_ns) {
     uint64_t now = real_ns();
     const bool on_tick = tick_wait_ns_ != 0 && deadline_ns == tick_wait_ns_;
     tick_wait_ns_ = 0;
-    qb_wait(deadline_ns == kForever ? -1.0
-            : deadline_ns > now     ? static_cast<double>(deadline_ns - now) / 1e6
-                                    : 0.0,
-            on_tick ? static_cast<double>(deadline_ns) / 1e6 : 0.0);
+    const uint64_t frame = web::frame_wait_ns(pc, config(), now, deadline_ns);
+    const uint64_t until = frame ? frame : deadline_ns;
+    qb_wait(until == kForever ? -1.0
+            : until > now     ? static_cast<double>(until - now) / 1e6
+                              : 0.0,
+            on_tick ? static_cast<double>(deadline_ns) / 1e6 : 0.0, frame ? 1 : 0);
     if (qb_stop_requested()) throw RunEnd{0};
 }
 

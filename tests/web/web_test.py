@@ -596,6 +596,49 @@ def case_wakes(site, work):
         b.close()
 
 
+def case_saver(site, work):
+    """The screensaver, ten seconds after "p": its squares move at about a picture a display
+    frame (a loose bound, over two seconds, waited for), never more pictures than frames, and
+    a key brings the stage back."""
+    b = Browser()
+    try:
+        b.open(site.url("index.html"))
+        to_stage(b)
+        b.key("p")
+        wait_for("the screensaver", lambda: canvas_size(b) == (640, 480), 30)
+        # The pictures the program sends, and the display's frames, as times.
+        b.eval("""(function () {
+            var show = Module.qb.show;
+            window.__shows = [];
+            window.__frames = [];
+            Module.qb.show = function () {
+                window.__shows.push(performance.now());
+                show.apply(null, arguments);
+            };
+            (function f(t) { window.__frames.push(t); requestAnimationFrame(f); })(0);
+        })()""")
+
+        def steady():
+            r = b.eval("""(function () {
+                var f = window.__frames, s = window.__shows, n = f.length;
+                if (n < 122) return null;
+                var a = f[n - 121], z = f[n - 1];
+                return [s.filter(function (t) { return t >= a && t < z; }).length, 120];
+            })()""")
+            return r and 0.75 * r[1] <= r[0] <= r[1] + 2 and r
+        try:
+            wait_for("a picture about every display frame", steady, 30, 0.5)
+        except Timeout:
+            raise AssertionError("pictures in the last 120 display frames: %r" % b.eval(
+                "[window.__shows.length, window.__frames.length]"))
+        b.key("Space")
+        wait_for("the stage again", lambda: canvas_size(b) == (640, 400) and
+                 figure_column(b) > 0, 10)
+        check_no_console_errors(b)
+    finally:
+        b.close()
+
+
 def case_fill(site, work):
     """On a large display the screen fills the page's free space, in full screen too, and its
     pixels stay sharp: only device pixels over an edge between two of the picture's pixels

@@ -224,7 +224,10 @@ def main():
         b.key("Space")
         b.wait_text("Versi")
         print("cpu_readkey %s (the title screen waiting for its key)" % cpu_percent(b, 10))
-        print("cpu_readkey_settled %s (the same 10 s on, once the browser has compiled the "
+        # The browser compiles the program's busy code in the background for some 20 s after
+        # a load (traced: its worker thread busy until 11-19 s): settled is measured after it.
+        time.sleep(10)
+        print("cpu_readkey_settled %s (10 s from 20 s on, once the browser has compiled the "
               "program's busy code, a one-off of each page load)" % cpu_percent(b, 10))
 
         # The built-in stage 1 as it starts: the cursor sits on a block of its own colour.
@@ -316,7 +319,8 @@ def main():
         b.wait_text("Activa el men")
         time.sleep(0.5)
         print("cpu_editor %s (the editor waiting for a key)" % cpu_percent(b, 10))
-        print("cpu_editor_settled %s (the same 10 s on)" % cpu_percent(b, 10))
+        time.sleep(10)
+        print("cpu_editor_settled %s (10 s from 20 s on)" % cpu_percent(b, 10))
     finally:
         b.close()
         site.close()

@@ -172,13 +172,14 @@ void PacedFrontend::do_present(Pc& pc, const Damage& d, Look look) {
     next_frame_ = real_ns() + (pc.graphics ? cfg_.pixel_frame_ns : cfg_.frame_ns);
 }
 
-void PacedFrontend::refresh(Pc& pc, bool paced) {
+bool PacedFrontend::refresh(Pc& pc, bool paced) {
     Look look = look_now();
     Damage d = damage(pc, look);
-    if (!d.any()) return;
+    if (!d.any()) return false;
     // At most a picture a frame, except for a key's effect and a new mode.
-    if (paced && !key_fresh_ && !d.all && real_ns() < next_frame_) return;
+    if (paced && !key_fresh_ && !d.all && real_ns() < next_frame_) return false;
     do_present(pc, d, look);
+    return true;
 }
 
 void PacedFrontend::show_now(Pc& pc) {
@@ -222,7 +223,9 @@ void PacedFrontend::on_time(Pc& pc) {
         // Ahead of real time: a DELAY or a slow call. A long wait shows the screen first; a
         // short one only at the frame rate, so that a tick seldom shows half drawn.
         granted_ns_ = 0;
-        refresh(pc, target - real <= cfg_.frame_ns);
+        // What it shows is a change the polls after it do not see: they start short again
+        // (the screensaver's first picture, after the pause's long quiet sleeps).
+        if (refresh(pc, target - real <= cfg_.frame_ns)) idle_ns_ = cfg_.slice_ns;
         sleep_until(pc, target);
     } else {
         if (real > target + std::max(cfg_.max_sleep_ns, granted_ns_) + cfg_.max_lag_ns)

@@ -114,7 +114,7 @@ class PacedFrontend : public Frontend {
     uint64_t next_phase_ns(const Pc& pc);
     Damage damage(const Pc& pc, Look look);
     bool screen_changed(Pc& pc);
-    void refresh(Pc& pc, bool paced);
+    bool refresh(Pc& pc, bool paced); // whether it showed a picture
     void do_present(Pc& pc, const Damage& d, Look look);
 
     PaceConfig cfg_;

@@ -223,6 +223,41 @@ TEST(Pacer, QuietPollsSleepUpToTheirEnd) {
     }
 }
 
+// A change shown while the program runs ahead of real time (a slow call right after long
+// quiet polls, as the screensaver's start) brings the polling loop back to its short slice:
+// the animation after it is not left for one of the quiet loop's long sleeps.
+TEST(Pacer, AChangeShownAheadOfTimeEndsTheLongSleeps) {
+    Rig r;
+    const uint64_t poll = r.pc.cost_ns[static_cast<int>(Call::KeyPressed)];
+    uint64_t moving_from = 0;
+    r.run([&](Pc& pc) {
+        pc.GOTOXY(1, 1);
+        pc.WRITE('a');
+        pc.poll_turns(static_cast<int>(5'000 * kMs / poll));
+        pc.GOTOXY(1, 1);
+        pc.WRITE('X');
+        pc.advance(30 * kMs); // a slow call: the program runs ahead of real time
+        moving_from = pc.now_ns;
+        // Then a new glyph every emulated millisecond, polling between them, for a second.
+        for (int i = 0; pc.now_ns < moving_from + 1'000 * kMs; ++i) {
+            for (int k = 0; k < 100; ++k) pc.KEYPRESSED();
+            pc.GOTOXY(1, 1);
+            pc.WRITE(static_cast<char>('b' + i % 20));
+        }
+        pc.READKEY();
+    });
+    EXPECT_EQ(r.fe.spins, 0);
+    auto x = std::find_if(r.fe.shown.begin(), r.fe.shown.end(),
+                          [](const FakeHost::Shown& s) { return s.first == 'X'; });
+    ASSERT_NE(x, r.fe.shown.end());
+    // Once the slow call is over, a picture at least every two frames.
+    uint64_t last = kStart + moving_from, longest = 0;
+    for (auto s = x + 1; s != r.fe.shown.end() && s->at < kStart + moving_from + 900 * kMs; ++s)
+        if (s->at > last) longest = std::max(longest, s->at - last), last = s->at;
+    EXPECT_LE(longest, 2 * PaceConfig{}.frame_ns);
+    EXPECT_GT(r.fe.shown.end() - x, 30);
+}
+
 // A host with a timer of its own gets the polling loop's idle wakes on its ticks, never later
 // than the loop's bound and about as seldom; a DELAY still ends at its deadline, and a host
 // that answers later than asked is held to the bound.

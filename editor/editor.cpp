@@ -1,7 +1,6 @@
 #include "editor/editor.hpp"
 
 #include <cmath>
-#include <limits>
 
 #include "editor/vivo.hpp"
 #include "platform/cp437.hpp"
@@ -111,8 +110,7 @@ void MOVER(Brevanto& b) {
                 continue;
             }
             // Nothing left to do between keys: the polls up to the key are made together.
-            do pc.poll_turns(std::numeric_limits<int>::max());
-            while (!pc.key_waiting());
+            pc.poll_until_key();
             break;
         }
         b.C = pc.READKEY();

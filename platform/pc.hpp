@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -196,6 +197,11 @@ struct Pc {
     // the polls between two front-end calls (which cannot bring a key) cost one addition
     // together: a loop that only polls catches up on real time in microseconds.
     int poll_turns(int n);
+    // KEYPRESSED until one finds a key, the polls made as poll_turns makes them.
+    void poll_until_key() {
+        do poll_turns(std::numeric_limits<int>::max());
+        while (!key_waiting());
+    }
     // While poll_turns runs, the emulated moment its last poll ends (0: none): before it
     // nothing but a key can change, so a front-end may sleep until then.
     uint64_t poll_end_ns = 0;

@@ -1,6 +1,5 @@
 // The external utility, the title screen and the instructions.
 #include <array>
-#include <limits>
 #include <string_view>
 
 #include "game/shell/arranque.hpp"
@@ -78,8 +77,7 @@ void TITULO(Juego& g) {
     pc.TEXTCOLOR(20); // red, blinking
     pc.WRITELN("Presione cualquier tecla para continuar");
     // The key is left waiting: it is the colour choice's first key.
-    do pc.poll_turns(std::numeric_limits<int>::max());
-    while (!pc.key_waiting());
+    pc.poll_until_key();
 }
 
 void INSTRUCCIONES(Juego& g) {
